@@ -1,0 +1,105 @@
+// Mailbox file streams: buffered byte streams with the DOS text and binary
+// modes.
+//
+// The stored bytes of both mailbox forms depend on these modes, so they are
+// reproduced exactly on every host:
+//   - text reading drops every CR (0x0D), wherever it stands, and ends the
+//     input at the first 0x1A, which is never delivered;
+//   - text writing stores each LF (0x0A) as CR LF and every other byte,
+//     CR and 0x1A included, unchanged; nothing is added at the close;
+//   - binary mode changes nothing.
+// An appending stream always writes at the current end of the file, and
+// opening one never empties the file.
+//
+// `read_byte` and `write_byte` are inline and only compare a cursor with an
+// end; loading, the text translation and write-outs are out of line.  The
+// cursors are `char8_t` pointers on purpose: a store through a `char` or
+// `unsigned char` pointer may alias any object, cursors included, and would
+// force the compiler to reload them after every byte.
+#pragma once
+
+#include "platform.hpp"
+
+#include <cstddef>
+
+constexpr int END_OF_INPUT = -1;
+constexpr std::size_t STREAM_BUFFER_SIZE = 512;
+
+struct MailboxStream {
+    // Read window: bytes loaded and not yet delivered; both null while the
+    // buffer is not being read.
+    char8_t* read_pos = nullptr;
+    char8_t* read_end = nullptr;
+    // Write window: `buffer` to `write_pos` is pending output; the fast path
+    // may store up to `write_end`.  Both null while the buffer is not being
+    // written.  A line-buffered stream keeps the window empty, so that every
+    // byte takes the slow path, which looks for the line end.
+    char8_t* write_pos = nullptr;
+    char8_t* write_end = nullptr;
+
+    char8_t* buffer = nullptr;  // STREAM_BUFFER_SIZE bytes, from open to close
+    platform::PlatformFile file;
+    bool can_read = false;
+    bool can_write = false;
+    bool text = true;
+    bool line_buffered = false;  // a character device: the console, a printer
+    bool at_end = false;         // END_OF_INPUT given; sticky
+    bool failed = false;         // a read or a write-out failed; sticky
+
+    MailboxStream* previous_open = nullptr;  // the streams still open, for the exit
+    MailboxStream* next_open = nullptr;
+};
+
+// Opens `path` with a mode string: "r" or "a", then an optional "+",
+// then "t" or "b" (or "b+"/"t+"); see the source for the exact reading.
+// Gives null when the system refuses the file, the mode is not one of
+// these, or no memory is left.
+MailboxStream* open_stream(const char* path, const char* mode);
+
+// Writes out what is pending, closes the file and releases the stream.
+// Gives 0, or -1 when a read or a write-out failed at any time, or the
+// close failed.  The stream is released in every case.
+int close_stream(MailboxStream* stream);
+
+// A write-only binary stream over a descriptor that stays open, for the
+// console.  Null when no memory is left.
+MailboxStream* attach_console(int fd);
+
+// Writes out what is pending, through to the system; false on failure.
+bool flush_stream(MailboxStream& stream);
+
+// At process exit: writes out and closes every stream still open.
+void close_open_streams();
+
+int refill_stream(MailboxStream& stream);
+int overflow_stream(MailboxStream& stream, int byte);
+
+// The next byte, 0 to 255, or END_OF_INPUT at the end of the input and
+// after a read failure, then for ever.
+inline int read_byte(MailboxStream& stream)
+{
+    return stream.read_pos != stream.read_end ? *stream.read_pos++ : refill_stream(stream);
+}
+
+// Hands one byte over; gives it back (0 to 255), or -1 when the stream
+// cannot take it.
+inline int write_byte(MailboxStream& stream, int byte)
+{
+    if (stream.write_pos != stream.write_end) {
+        *stream.write_pos++ = static_cast<char8_t>(byte);
+        return byte & 0xFF;
+    }
+    return overflow_stream(stream, byte);
+}
+
+// The plain read-only open of the output probe: never creates a file and
+// never waits; gives a handle, or -1 for a missing file, a directory or a
+// refused one.
+int open_handle(const char* path);
+
+// Closes a handle of `open_handle`; -1 for one that is not open.
+int close_handle(int handle);
+
+// True when both streams are on the same regular file, under whatever
+// names they were opened.
+bool same_file(const MailboxStream& one, const MailboxStream& other);

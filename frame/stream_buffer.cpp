@@ -1,0 +1,162 @@
+// The slow paths of a mailbox stream: loading the buffer, writing it out,
+// and the DOS text translation, which both do a buffer at a time.
+
+#include "stream_internal.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t CR = 0x0D;
+constexpr std::uint8_t LF = 0x0A;
+constexpr std::uint8_t CTRL_Z = 0x1A;  // the DOS end of a text file
+
+// Text reading of `count` raw bytes into `out`: every CR dropped, and the
+// input ended at the first 0x1A.  Gives the bytes stored; sets `ended`
+// when a 0x1A was met.
+std::size_t load_text(char8_t* out, const std::uint8_t* raw, std::size_t count, bool& ended)
+{
+    const auto* stop = static_cast<const std::uint8_t*>(std::memchr(raw, CTRL_Z, count));
+    if (stop) {
+        count = static_cast<std::size_t>(stop - raw);
+        ended = true;
+    }
+    char8_t* next = out;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t c = raw[i];
+        *next = static_cast<char8_t>(c);
+        next += c != CR;
+    }
+    return static_cast<std::size_t>(next - out);
+}
+
+// Hands `count` bytes to the file as they are.
+bool store_binary(platform::PlatformFile& file, const char8_t* data, std::size_t count)
+{
+    while (count > 0) {
+        std::size_t room = std::min(platform::room_in_file(file), count);
+        std::memcpy(file.block + file.end, data, room);
+        if (!platform::commit_to_file(file, room)) return false;
+        data += room;
+        count -= room;
+    }
+    return true;
+}
+
+// Hands `count` bytes to the file with each LF stored as CR LF.  A CR LF
+// pair may not fit the room left, so the CR is placed first and the LF
+// goes with the next room.
+bool store_text(platform::PlatformFile& file, const char8_t* data, std::size_t count)
+{
+    const char8_t* end = data + count;
+    bool lf_owed = false;
+    while (data != end || lf_owed) {
+        std::size_t room = platform::room_in_file(file);
+        std::uint8_t* out = file.block + file.end;
+        std::uint8_t* out_end = out + room;
+        if (lf_owed) {
+            *out++ = LF;
+            lf_owed = false;
+        }
+        while (out != out_end && data != end) {
+            std::uint8_t c = static_cast<std::uint8_t>(*data++);
+            if (c == LF) {
+                *out++ = CR;
+                if (out == out_end) {
+                    lf_owed = true;
+                    break;
+                }
+            }
+            *out++ = c;
+        }
+        if (!platform::commit_to_file(file, static_cast<std::size_t>(out - (file.block + file.end))))
+            return false;
+    }
+    return true;
+}
+
+// Opens the write window over an empty buffer.
+void open_write_window(MailboxStream& stream)
+{
+    stream.write_pos = stream.buffer;
+    stream.write_end = stream.line_buffered ? stream.buffer : stream.buffer + STREAM_BUFFER_SIZE;
+}
+
+}  // namespace
+
+bool write_out(MailboxStream& stream)
+{
+    if (!stream.write_pos) return !stream.failed;
+    auto count = static_cast<std::size_t>(stream.write_pos - stream.buffer);
+    bool stored = stream.text ? store_text(stream.file, stream.buffer, count)
+                              : store_binary(stream.file, stream.buffer, count);
+    if (stored && stream.line_buffered) stored = platform::flush_file(stream.file);
+    if (!stored) {
+        // The bytes are lost, and so is everything handed over later: the
+        // file keeps a clean prefix of the mail rather than one with a gap.
+        stream.failed = true;
+        stream.write_pos = stream.write_end = nullptr;
+        return false;
+    }
+    open_write_window(stream);
+    return true;
+}
+
+int refill_stream(MailboxStream& stream)
+{
+    if (stream.at_end || !stream.can_read) return END_OF_INPUT;
+    if (stream.write_pos) {
+        write_out(stream);
+        stream.write_pos = stream.write_end = nullptr;
+    }
+    for (;;) {
+        std::ptrdiff_t available = platform::fill_file(stream.file);
+        if (available <= 0) {
+            // A read failure looks like the end of the input to the filter;
+            // the stream remembers it for the close.
+            if (available < 0) stream.failed = true;
+            break;
+        }
+        auto count = std::min(static_cast<std::size_t>(available), STREAM_BUFFER_SIZE);
+        const std::uint8_t* raw = stream.file.block + stream.file.start;
+        std::size_t loaded = count;
+        if (stream.text)
+            loaded = load_text(stream.buffer, raw, count, stream.at_end);
+        else
+            std::memcpy(stream.buffer, raw, count);
+        stream.file.start += count;
+        if (loaded > 0) {
+            stream.read_pos = stream.buffer;
+            stream.read_end = stream.buffer + loaded;
+            return *stream.read_pos++;
+        }
+        if (stream.at_end) break;  // a load of CRs only goes round again
+    }
+    stream.at_end = true;
+    stream.read_pos = stream.read_end = nullptr;
+    return END_OF_INPUT;
+}
+
+int overflow_stream(MailboxStream& stream, int byte)
+{
+    if (!stream.can_write || stream.failed) return -1;
+    if (!stream.write_pos) {
+        // Switching from reading: read-ahead not yet delivered is dropped.
+        stream.read_pos = stream.read_end = nullptr;
+        open_write_window(stream);
+    }
+    if (stream.write_pos == stream.buffer + STREAM_BUFFER_SIZE && !write_out(stream)) return -1;
+    auto value = static_cast<char8_t>(byte);
+    *stream.write_pos++ = value;
+    if (stream.line_buffered) {
+        stream.write_end = stream.write_pos;
+        if ((value == CR || value == LF) && !write_out(stream)) return -1;
+    }
+    return byte & 0xFF;
+}
+
+bool flush_stream(MailboxStream& stream)
+{
+    return write_out(stream) && platform::flush_file(stream.file);
+}

@@ -1,0 +1,10 @@
+// merisk inpath outpath: appends the Waffle 1.65 mailbox `inpath`,
+// converted for Elm or PCElm, to `outpath`.
+
+#include "profile.hpp"
+
+int main(int argc, char** argv)
+{
+    run_converter(MERISK_PROFILE, argc, argv);
+    end_process(0);
+}

@@ -1,0 +1,57 @@
+// Helpers shared by the tests: scratch folders, byte strings written as
+// hexadecimal, and running a built program as a process.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+// "41 0D 0A" gives those three bytes; "01*300" gives 300 bytes 0x01.
+std::string bytes(std::string_view hex);
+
+// Shows bytes as hexadecimal, for failure messages.
+std::string show(std::string_view data);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, std::string_view data);
+bool exists(const std::string& path);
+
+// A scratch folder, removed with everything in it at the end of the test.
+// It is open to every user, so that a program run as another user can
+// work in it.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+enum class Console { file, closed, broken_pipe, shared_file };
+
+struct RunOptions {
+    Console standard_output = Console::file;
+    Console standard_error = Console::file;
+    bool unprivileged = false;      // run as user and group 65534 when we are root
+    long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    int umask_value = 022;
+    std::string working_dir;        // empty: the test's own
+};
+
+struct RunResult {
+    int status = -1;        // the exit status, or 128 + signal
+    std::string output;     // standard output (or both, when shared)
+    std::string error;      // standard error
+};
+
+// Runs `program` with `args` and waits for it; it is killed after 20 s.
+RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+
+}  // namespace test

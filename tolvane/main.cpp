@@ -1,0 +1,10 @@
+// tolvane inpath outpath: appends the Elm mailbox `inpath`, converted for
+// Waffle 1.65, to `outpath`.
+
+#include "profile.hpp"
+
+int main(int argc, char** argv)
+{
+    run_converter(TOLVANE_PROFILE, argc, argv);
+    end_process(0);
+}
