@@ -1,7 +1,7 @@
 // merisk inpath outpath: appends the Waffle 1.65 mailbox `inpath`,
 // converted for Elm or PCElm, to `outpath`.
 
-#include "profile.hpp"
+#include "merisk_profile.hpp"
 
 int main(int argc, char** argv)
 {

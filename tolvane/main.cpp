@@ -1,7 +1,7 @@
 // tolvane inpath outpath: appends the Elm mailbox `inpath`, converted for
 // Waffle 1.65, to `outpath`.
 
-#include "profile.hpp"
+#include "tolvane_profile.hpp"
 
 int main(int argc, char** argv)
 {
