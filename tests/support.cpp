@@ -106,8 +106,16 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 
+    // Another user may not reach the build folder, so it runs a copy.
+    std::string path = program;
+    if (options.unprivileged && ::geteuid() == 0) {
+        path = capture / "program";
+        std::filesystem::copy_file(program, path);
+        ::chmod(path.c_str(), 0755);
+    }
+
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
@@ -132,7 +140,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
         }
         ::alarm(20);
-        ::execv(program.c_str(), argv.data());
+        ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out_fd);
