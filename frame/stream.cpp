@@ -124,7 +124,10 @@ void close_open_streams()
     while (open_streams) close_stream(open_streams);
 }
 
-int open_handle(const char* path) { return platform::open_descriptor(path, platform::OpenFor::probing, nullptr); }
+int open_handle(const char* path)
+{
+    return platform::open_descriptor(path, platform::OpenFor::probing, nullptr);
+}
 
 int close_handle(int handle) { return handle < 0 ? -1 : platform::close_descriptor(handle); }
 

@@ -156,7 +156,4 @@ int overflow_stream(MailboxStream& stream, int byte)
     return byte & 0xFF;
 }
 
-bool flush_stream(MailboxStream& stream)
-{
-    return write_out(stream) && platform::flush_file(stream.file);
-}
+bool flush_stream(MailboxStream& stream) { return write_out(stream) && platform::flush_file(stream.file); }

@@ -7,8 +7,9 @@
 // into LF and ends it at a 0x1A; the Elm file is written in binary mode.
 // Nothing depends on whether the output existed, so there is no probe.
 constexpr ConverterProfile MERISK_PROFILE = {
-    .banner_title = "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm"
-                    " or PCElm",
+    .banner_title =
+        "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm"
+        " or PCElm",
     .command_name = "merisk",
     .input_mode = "r",
     .output_mode = "a+b",

@@ -69,7 +69,8 @@ class Frame : public testing::TestWithParam<const test::Program*> {
 TEST_P(Frame, WrongArgumentCountsGiveTheSyntax)
 {
     test::write_file(in, MAILBOX);
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"in"}, {"in", "out", "extra"}, {"a", "b", "c", "d"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{}, {"in"}, {"in", "out", "extra"}, {"a", "b", "c", "d"}}) {
         expect_failure(run(args), syntax());
         EXPECT_FALSE(test::exists(out)) << "nothing is opened or created";
     }
@@ -116,13 +117,15 @@ TEST_P(Frame, RefusedOpens)
     test::write_file(in, MAILBOX);
     test::write_file(out, "old");
     ::chmod(out.c_str(), 0444);
-    expect_failure(run({"in", "out"}, with([&](test::RunOptions& o) { o.unprivileged = true; })), OPEN_OUTPUT);
+    expect_failure(run({"in", "out"}, with([&](test::RunOptions& o) { o.unprivileged = true; })),
+                   OPEN_OUTPUT);
     EXPECT_EQ(test::read_file(out), "old");
 
     std::string secret = dir / "secret";
     test::write_file(secret, MAILBOX);
     ::chmod(secret.c_str(), 0200);
-    expect_failure(run({"secret", "new"}, with([&](test::RunOptions& o) { o.unprivileged = true; })), OPEN_INPUT);
+    expect_failure(run({"secret", "new"}, with([&](test::RunOptions& o) { o.unprivileged = true; })),
+                   OPEN_INPUT);
     EXPECT_FALSE(test::exists(dir / "new"));
 }
 
@@ -173,24 +176,34 @@ TEST_P(Frame, ConsoleThatCannotBeWrittenChangesNothing)
     const test::Console broken[] = {test::Console::closed, test::Console::broken_pipe};
     for (auto how : broken) {
         ::unlink(out.c_str());
-        auto result = run({"in", "out"}, with([&](test::RunOptions& o) { o.standard_output = how; o.standard_error = how; }));
+        auto result = run({"in", "out"}, with([&](test::RunOptions& o) {
+                              o.standard_output = how;
+                              o.standard_error = how;
+                          }));
         EXPECT_EQ(result.status, 0) << "SIGPIPE must not end the run";
         EXPECT_EQ(test::read_file(out), converted(program()));
 
-        result = run({"missing", "out2"}, with([&](test::RunOptions& o) { o.standard_output = how; o.standard_error = how; }));
+        result = run({"missing", "out2"}, with([&](test::RunOptions& o) {
+                         o.standard_output = how;
+                         o.standard_error = how;
+                     }));
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(test::exists(dir / "out2"));
     }
     // With standard output closed, a mailbox must not take its descriptor.
     ::unlink(out.c_str());
-    auto result = run({"in", "out"}, with([&](test::RunOptions& o) { o.standard_output = test::Console::closed; }));
+    auto result =
+        run({"in", "out"}, with([&](test::RunOptions& o) { o.standard_output = test::Console::closed; }));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(test::read_file(out), converted(program()));
 }
 
 TEST_P(Frame, ConsoleLinesKeepTheOrderOfTheSteps)
 {
-    auto result = run({"missing", "out"}, with([&](test::RunOptions& o) { o.standard_output = test::Console::shared_file; o.standard_error = test::Console::shared_file; }));
+    auto result = run({"missing", "out"}, with([&](test::RunOptions& o) {
+                          o.standard_output = test::Console::shared_file;
+                          o.standard_error = test::Console::shared_file;
+                      }));
     EXPECT_EQ(result.output, program().banner + OPEN_INPUT);
 }
 
@@ -218,7 +231,8 @@ TEST_P(Frame, FifoOutputWithAReader)
     std::thread reader([&] {
         int fd = ::open(out.c_str(), O_RDONLY);
         char chunk[256];
-        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+            got.append(chunk, static_cast<std::size_t>(n));
         ::close(fd);
     });
     auto result = run({"in", "out"});

@@ -15,8 +15,8 @@ std::string banner(const char* title)
 
 const Program& tolvane()
 {
-    static const Program program{
-        "tolvane", TOLVANE_PROGRAM, banner("Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65")};
+    static const Program program{"tolvane", TOLVANE_PROGRAM,
+                                 banner("Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65")};
     return program;
 }
 

@@ -59,7 +59,8 @@ std::string plain_elm_mailbox(std::mt19937& random)
         mailbox += "\x01\x01\x01\x01\n";
         std::size_t length = 1 + random() % (random() % 4 == 0 ? 1500 : 80);
         char first;
-        while ((first = text_byte(random)) == '\n') {}
+        while ((first = text_byte(random)) == '\n') {
+        }
         mailbox += first;
         for (std::size_t i = 1; i < length; ++i) mailbox += text_byte(random);
     }
@@ -106,7 +107,8 @@ TEST(RoundTrip, WaffleMailboxWrittenByTolvaneComesBackUnchanged)
         std::string elm = loose_elm_mailbox(random);
         std::string waffle = tolvane(elm);
         std::string back = tolvane(merisk(waffle));
-        ASSERT_EQ(test::show(back), test::show(waffle)) << "seed " << SEED + 1 << ", case " << n << "\nelm: " << test::show(elm);
+        ASSERT_EQ(test::show(back), test::show(waffle))
+            << "seed " << SEED + 1 << ", case " << n << "\nelm: " << test::show(elm);
     }
 }
 
@@ -126,7 +128,8 @@ TEST(RoundTrip, WhatChangesOnTheWay)
         {"a 0x1A ends the Waffle file", "01*4 0A 41 1A 42", "01*4 0A 41"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(test::show(merisk(tolvane(test::bytes(row.elm)))), test::show(test::bytes(row.after))) << row.why;
+        EXPECT_EQ(test::show(merisk(tolvane(test::bytes(row.elm)))), test::show(test::bytes(row.after)))
+            << row.why;
 }
 
 }  // namespace

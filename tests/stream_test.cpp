@@ -68,15 +68,15 @@ TEST(StreamReading, ModesTranslateAsDos)
         {"r", "1A 41", ""},
         {"r", "0D 0D 0D", ""},
         {"r", "", ""},
-        {"rb", "0D 1A FF 00 0A", "0D 1A FF 00 0A"},    // binary changes nothing
+        {"rb", "0D 1A FF 00 0A", "0D 1A FF 00 0A"},  // binary changes nothing
         {"rb", "", ""},
         {"rt", "41 0D 0A 1A 42", "41 0A"},
-        {"r+", "41 0D 0A", "41 0A"},                   // "+" alone: default mode, text
-        {"rx", "41 0D 0A", "41 0A"},                   // an unknown letter: the default
+        {"r+", "41 0D 0A", "41 0A"},  // "+" alone: default mode, text
+        {"rx", "41 0D 0A", "41 0A"},  // an unknown letter: the default
         {"r+b", "41 0D 0A 1A", "41 0D 0A 1A"},
         {"rb+", "41 0D 0A 1A", "41 0D 0A 1A"},
-        {"rbz", "0D 1A", "0D 1A"},                     // later characters are ignored
-        {"a+", "41 0D 0A 1A 42", "41 0A"},             // appending with read access
+        {"rbz", "0D 1A", "0D 1A"},          // later characters are ignored
+        {"a+", "41 0D 0A 1A 42", "41 0A"},  // appending with read access
         {"a+b", "41 0D 0A", "41 0D 0A"},
     };
     test::ScratchDir dir;
@@ -143,7 +143,7 @@ TEST(StreamWriting, ModesTranslateAsDos)
 {
     const WriteCase cases[] = {
         {"a", "41 0A 42 0D 0A", "41 0D 0A 42 0D 0D 0A"},  // CR LF handed in: CR CR LF
-        {"a+", "0A 0A 1A", "0D 0A 0D 0A 1A"},              // no 0x1A added or removed
+        {"a+", "0A 0A 1A", "0D 0A 0D 0A 1A"},             // no 0x1A added or removed
         {"at", "0A", "0D 0A"},
         {"a+t", "0A", "0D 0A"},
         {"ab", "41 0A 42 0D 0A 1A FF 00", "41 0A 42 0D 0A 1A FF 00"},
@@ -304,15 +304,16 @@ TEST(StreamFailures, OpenIsRefused)
     const Row rows[] = {
         {dir / "missing", "r"},
         {dir / "missing", "rb"},
-        {dir / "folder", "r"},      // POSIX would open a folder for reading
+        {dir / "folder", "r"},  // POSIX would open a folder for reading
         {dir / "folder", "a+"},
         {dir / "folder", "a+b"},
         {dir / "no-such-folder/out", "a+"},
-        {dir / "file", "w"},        // only "r" and "a" are modes; "w" would empty the file
+        {dir / "file", "w"},  // only "r" and "a" are modes; "w" would empty the file
         {dir / "file", ""},
         {dir / "file", "x"},
     };
-    for (const auto& row : rows) EXPECT_EQ(open_stream(row.path.c_str(), row.mode), nullptr) << row.path << " " << row.mode;
+    for (const auto& row : rows)
+        EXPECT_EQ(open_stream(row.path.c_str(), row.mode), nullptr) << row.path << " " << row.mode;
     EXPECT_EQ(test::read_file(dir / "file"), "x");
 }
 

@@ -39,19 +39,20 @@ enum class Console { file, closed, broken_pipe, shared_file };
 struct RunOptions {
     Console standard_output = Console::file;
     Console standard_error = Console::file;
-    bool unprivileged = false;      // run as user and group 65534 when we are root
-    long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    bool unprivileged = false;  // run as user and group 65534 when we are root
+    long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     int umask_value = 022;
-    std::string working_dir;        // empty: the test's own
+    std::string working_dir;  // empty: the test's own
 };
 
 struct RunResult {
-    int status = -1;        // the exit status, or 128 + signal
-    std::string output;     // standard output (or both, when shared)
-    std::string error;      // standard error
+    int status = -1;     // the exit status, or 128 + signal
+    std::string output;  // standard output (or both, when shared)
+    std::string error;   // standard error
 };
 
 // Runs `program` with `args` and waits for it; it is killed after 20 s.
-RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options = {});
 
 }  // namespace test
