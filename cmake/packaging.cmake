@@ -1,0 +1,33 @@
+# The packages: a Debian package and a .tar.gz, both made by CPack from
+# the install tree (`cmake --workflow --preset package`).  The tests have
+# no install rules, so they are in neither.
+set(CPACK_PACKAGE_NAME "tolvane-merisk")
+set(CPACK_PACKAGE_CONTACT "Tolvane and Merisk maintainers <maintainers@tolvane-merisk.invalid>"
+    CACHE STRING "The packages' maintainer, as Name <address>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters between Elm and Waffle 1.65 mailboxes")
+# Lines of the Debian package's long description stay within 72 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "tolvane converts an Elm mailbox into a Waffle 1.65 mailbox, and merisk"
+    "converts a Waffle 1.65 mailbox into an Elm or PCElm mailbox. Both"
+    "append to their output and store exactly the bytes that the MS-DOS"
+    "programs they come from stored, DOS text and binary file modes"
+    "included.")
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# dpkg-shlibdeps (from dpkg-dev) and file give the exact library versions
+# the programs were linked against; without them the packages of the C and
+# C++ run-time libraries are named unversioned.
+find_program(TOLVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(TOLVANE_FILE_PROGRAM file)
+if(TOLVANE_DPKG_SHLIBDEPS AND TOLVANE_FILE_PROGRAM)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+endif()
+
+include(CPack)
