@@ -139,7 +139,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
         }
-        ::alarm(20);
+        ::alarm(options.time_limit);
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
