@@ -14,7 +14,8 @@ namespace fuzz {
 namespace {
 
 // The scratch folder, made once per process; the destructor runs at the
-// normal exit that ends a timed libFuzzer run.
+// normal exit that ends a timed libFuzzer run.  A failure to make it
+// cannot go through `require`, which removes the folder.
 class ScratchFolder {
   public:
     ScratchFolder()
@@ -22,10 +23,14 @@ class ScratchFolder {
         struct stat info {};
         const char* base = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
         std::string pattern = std::string(base) + "/mailbox-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) require(false, "a scratch folder can be made");
+        if (!::mkdtemp(pattern.data())) {
+            (void)std::fprintf(stderr, "cannot make a scratch folder in %s\n", base);
+            std::abort();
+        }
         path_ = pattern;
     }
-    ~ScratchFolder()
+    ~ScratchFolder() { remove(); }
+    void remove() const
     {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -38,20 +43,24 @@ class ScratchFolder {
     std::string path_;
 };
 
+const ScratchFolder& scratch_folder()
+{
+    static const ScratchFolder folder;
+    return folder;
+}
+
 }  // namespace
 
+// The abort skips the exit, so the scratch folder goes first.
 void require(bool holds, const char* property)
 {
     if (holds) return;
     (void)std::fprintf(stderr, "property violated: %s\n", property);
+    scratch_folder().remove();
     std::abort();
 }
 
-std::string scratch(std::string_view name)
-{
-    static const ScratchFolder folder;
-    return folder.path() + "/" + std::string(name);
-}
+std::string scratch(std::string_view name) { return scratch_folder().path() + "/" + std::string(name); }
 
 void put_file(const std::string& path, std::string_view data)
 {
