@@ -43,8 +43,13 @@ struct Expectation {
 };
 
 // A console that cannot be written is ignored, and so is the probe's close.
-// A probe that fails counts as a missing output.  Every other fault ends
-// the run with the message of its step.
+// A probe that fails, in its open or in the fstat that tells a folder from
+// a file, counts as a missing output.  An fstat of a standard descriptor
+// that fails at start-up makes the frame open /dev/null, in case the
+// descriptor was closed; it is open, so /dev/null gets another number and
+// is closed again, and the run is the clean one.  An interrupted open,
+// read or write is made again.  Every other fault ends the run with the
+// message of its step.
 const Expectation EXPECTATIONS[] = {
     {"open", "EINTR", "*", Outcome::clean, Output::clean},  // retried
     {"open", "*", "input", Outcome::open_input, Output::missing},
