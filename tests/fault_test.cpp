@@ -150,6 +150,11 @@ class Faults : public testing::TestWithParam<const test::Program*> {
     }
 
     void check_faults(const Fault& fault);
+    void expect_console(const Expectation& expect, const test::RunResult& result,
+                        const test::RunResult& clean) const;
+    void expect_output(const Expectation& expect, const Finished& got, const Finished& clean,
+                       const std::string& before, const std::string& as_new,
+                       const std::set<std::string>& read_prefixes) const;
 };
 
 // A run that made no fault must be the real program's clean run.
@@ -167,6 +172,63 @@ std::string prefix_of(const std::string& text, std::size_t length) { return text
 bool begins(const std::string& whole, const std::string& part)
 {
     return whole.compare(0, part.size(), part) == 0;
+}
+
+// The console and the status of a run with a fault.
+void Faults::expect_console(const Expectation& expect, const test::RunResult& result,
+                            const test::RunResult& clean) const
+{
+    switch (expect.outcome) {
+    case Outcome::clean:
+        EXPECT_EQ(result.status, clean.status);
+        if (expect.output == Output::console_prefix) {
+            EXPECT_TRUE(begins(clean.output, result.output)) << result.output;
+            EXPECT_TRUE(begins(clean.error, result.error)) << result.error;
+        } else {
+            EXPECT_EQ(result.output, clean.output);
+            EXPECT_EQ(result.error, clean.error);
+        }
+        break;
+    case Outcome::success:
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, program().banner + "Successful conversion of in to out.\n\n");
+        EXPECT_EQ(result.error, "");
+        break;
+    case Outcome::open_input:
+    case Outcome::open_output:
+    case Outcome::close: {
+        const std::string& message = expect.outcome == Outcome::open_input    ? OPEN_INPUT
+                                     : expect.outcome == Outcome::open_output ? OPEN_OUTPUT
+                                                                              : CLOSE;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, program().banner) << "nothing is reported as success";
+        EXPECT_EQ(result.error, message);
+        break;
+    }
+    }
+}
+
+// The output file of a run with a fault; `before` is what it held first.
+void Faults::expect_output(const Expectation& expect, const Finished& got, const Finished& clean,
+                           const std::string& before, const std::string& as_new,
+                           const std::set<std::string>& read_prefixes) const
+{
+    switch (expect.output) {
+    case Output::clean:
+    case Output::console_prefix: EXPECT_EQ(test::show(got.output), test::show(clean.output)); break;
+    case Output::as_new: EXPECT_EQ(test::show(got.output), test::show(as_new)); break;
+    case Output::missing:
+        EXPECT_EQ(got.output_exists, !before.empty());
+        EXPECT_EQ(got.output, before);
+        break;
+    case Output::untouched: EXPECT_EQ(got.output, before); break;
+    case Output::read_prefix: EXPECT_TRUE(read_prefixes.count(got.output)) << test::show(got.output); break;
+    case Output::write_prefix:
+        EXPECT_TRUE(begins(got.output, before));
+        EXPECT_TRUE(begins(clean.output, got.output)) << test::show(got.output);
+        EXPECT_LT(got.output.size(), clean.output.size()) << "a failed write loses its bytes";
+        break;
+    }
 }
 
 void Faults::check_faults(const Fault& fault)
@@ -190,7 +252,6 @@ void Faults::check_faults(const Fault& fault)
             for (long n = 1;; ++n) {
                 const std::vector<std::string> args = {fault.call, std::to_string(n), fault.error, block};
                 const Finished got = run(scenario, input, &args);
-                const test::RunResult& result = got.result;
                 SCOPED_TRACE(std::string(program().name) + ", " + scenario.name + ", block " + block + ": " +
                              fault.call + " " + std::to_string(n) + " fails with " + fault.error + " (" +
                              (got.reported ? got.role : "not reached") + ")");
@@ -203,55 +264,8 @@ void Faults::check_faults(const Fault& fault)
                 const Expectation* expect = expectation_for(fault.call, fault.error, got.role);
                 ASSERT_NE(expect, nullptr) << "a fault in a call for " << got.role << " is not in the table";
 
-                const std::string banner = program().banner;
-                switch (expect->outcome) {
-                case Outcome::clean:
-                    EXPECT_EQ(result.status, clean.result.status);
-                    if (expect->output == Output::console_prefix) {
-                        EXPECT_TRUE(begins(clean.result.output, result.output)) << result.output;
-                        EXPECT_TRUE(begins(clean.result.error, result.error)) << result.error;
-                    } else {
-                        EXPECT_EQ(result.output, clean.result.output);
-                        EXPECT_EQ(result.error, clean.result.error);
-                    }
-                    break;
-                case Outcome::success:
-                    EXPECT_EQ(result.status, 0);
-                    EXPECT_EQ(result.output, banner + "Successful conversion of in to out.\n\n");
-                    EXPECT_EQ(result.error, "");
-                    break;
-                case Outcome::open_input:
-                case Outcome::open_output:
-                case Outcome::close: {
-                    const std::string& message = expect->outcome == Outcome::open_input    ? OPEN_INPUT
-                                                 : expect->outcome == Outcome::open_output ? OPEN_OUTPUT
-                                                                                           : CLOSE;
-                    EXPECT_EQ(result.status, 1);
-                    EXPECT_EQ(result.output, banner) << "nothing is reported as success";
-                    EXPECT_EQ(result.error, message);
-                    break;
-                }
-                }
-
-                switch (expect->output) {
-                case Output::clean:
-                case Output::console_prefix:
-                    EXPECT_EQ(test::show(got.output), test::show(clean.output));
-                    break;
-                case Output::as_new: EXPECT_EQ(test::show(got.output), test::show(as_new)); break;
-                case Output::missing:
-                    EXPECT_EQ(got.output_exists, scenario.output_exists);
-                    EXPECT_EQ(got.output, before);
-                    break;
-                case Output::untouched: EXPECT_EQ(got.output, before); break;
-                case Output::read_prefix:
-                    EXPECT_TRUE(read_prefixes.count(got.output)) << test::show(got.output);
-                    break;
-                case Output::write_prefix:
-                    EXPECT_TRUE(begins(got.output, before));
-                    EXPECT_TRUE(begins(clean.output, got.output)) << test::show(got.output);
-                    break;
-                }
+                expect_console(*expect, got.result, clean.result);
+                expect_output(*expect, got, clean, before, as_new, read_prefixes);
             }
         }
     }
