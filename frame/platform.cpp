@@ -136,8 +136,9 @@ int release_file(PlatformFile& file)
 
 void prepare_process()
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Setting a standard signal to SIG_IGN cannot fail.
+    std::signal(SIGPIPE, SIG_IGN);  // NOLINT(cert-err33-c)
+    std::signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c)
     // A standard descriptor that is closed would otherwise be handed out
     // for a mailbox file, and console lines would land in the mailbox.
     for (int fd = 0; fd <= 2; ++fd) {

@@ -31,6 +31,7 @@ extern const SystemCalls REAL_SYSTEM_CALLS;
 // The block a file moves per system call.  Tests and fuzz targets lower it
 // to show that nothing above depends on where the blocks divide a file;
 // it is read when a file is opened.
+// NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): a constant that int holds
 constexpr std::size_t DEFAULT_BLOCK_SIZE = 128 * 1024;
 extern std::size_t block_size;
 

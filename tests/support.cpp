@@ -36,7 +36,7 @@ std::string show(std::string_view data)
     std::string out;
     char piece[4];
     for (unsigned char c : data) {
-        std::snprintf(piece, sizeof piece, "%02X ", c);
+        (void)std::snprintf(piece, sizeof piece, "%02X ", c);
         out += piece;
     }
     return out;
@@ -131,7 +131,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         ::umask(static_cast<mode_t>(options.umask_value));
         if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
         if (options.file_size_limit >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            (void)std::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
@@ -139,7 +139,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
         }
-        ::alarm(20);
+        ::alarm(options.time_limit);
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }

@@ -42,7 +42,8 @@ struct RunOptions {
     bool unprivileged = false;  // run as user and group 65534 when we are root
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     int umask_value = 022;
-    std::string working_dir;  // empty: the test's own
+    std::string working_dir;   // empty: the test's own
+    unsigned time_limit = 20;  // seconds until the program is killed
 };
 
 struct RunResult {
@@ -51,7 +52,8 @@ struct RunResult {
     std::string error;   // standard error
 };
 
-// Runs `program` with `args` and waits for it; it is killed after 20 s.
+// Runs `program` with `args` and waits for it; it is killed when its time
+// limit has passed.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options = {});
 

@@ -1,0 +1,173 @@
+// Mailboxes larger than 4 GiB, where a 32-bit size or offset would wrap:
+// appending to such an output, and (as a benchmark, since it moves 4 GiB
+// through each program) converting such an input.  The large files are
+// sparse, so they cost neither disk nor time to make.
+
+#include "programs.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using test::bytes;
+
+constexpr off_t FOUR_GIB = off_t{4} << 30;
+
+bool is_tolvane(const test::Program& program) { return program.name == std::string("tolvane"); }
+
+// Makes `path` a sparse file: `head`, `zeros` zero bytes, then `tail`.
+void make_sparse(const std::string& path, const std::string& head, off_t zeros, const std::string& tail)
+{
+    const off_t tail_at = static_cast<off_t>(head.size()) + zeros;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    bool made = fd >= 0 && ::ftruncate(fd, tail_at) == 0 &&
+                ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+                ::pwrite(fd, tail.data(), tail.size(), tail_at) == static_cast<ssize_t>(tail.size());
+    if (fd >= 0) made = ::close(fd) == 0 && made;
+    ASSERT_TRUE(made) << "a sparse file past 4 GiB: " << path;
+}
+
+// `count` bytes of `path` from `offset`, read without reading the rest.
+std::string read_at(const std::string& path, off_t offset, std::size_t count)
+{
+    std::string got(count, '\0');
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ssize_t read = fd < 0 ? -1 : ::pread(fd, got.data(), count, offset);
+    if (fd >= 0) ::close(fd);
+    got.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return got;
+}
+
+off_t size_of(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+class LargeOutput : public testing::TestWithParam<const test::Program*> {};
+
+// An earlier mailbox past 4 GiB: the conversion lands after its end, and
+// to tolvane it is an output that existed, so the first run is dropped.
+TEST_P(LargeOutput, ConversionLandsAfterItsEnd)
+{
+    const test::Program& program = *GetParam();
+    test::ScratchDir dir;
+    const off_t earlier = FOUR_GIB + 12345;  // past 4 GiB, and on no block boundary
+    std::string input =
+        bytes(is_tolvane(program) ? "01*4 0A 41 0A 01*4 0A 42" : "01*4 41 0D 0A 01*4 42 0D 0A 01*4");
+    std::string appended =
+        bytes(is_tolvane(program) ? "41 0D 0A 01*4 42 01*4" : "01*4 0A 41 0A 01*4 0A 42 0A");
+    test::write_file(dir / "in", input);
+    make_sparse(dir / "out", "", earlier - 1, "X");
+
+    auto result = test::run(program.path, {dir / "in", dir / "out"});
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(size_of(dir / "out"), earlier + static_cast<off_t>(appended.size()));
+    EXPECT_EQ(test::show(read_at(dir / "out", earlier - 1, appended.size() + 1)), test::show("X" + appended))
+        << "the earlier last byte, then the conversion";
+    EXPECT_EQ(read_at(dir / "out", 0, 16), std::string(16, '\0')) << "the earlier start is unchanged";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, LargeOutput, testing::Values(&test::tolvane(), &test::merisk()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+// What a reader of the output must see: pieces of bytes, and long
+// stretches of zero bytes given as their length.
+struct Piece {
+    std::string bytes;
+    off_t zeros = 0;
+};
+
+// Reads a FIFO to its end and checks it against `want` as it goes, so
+// that gigabytes pass without being kept.  Gives a description of the
+// first difference, or an empty string.
+std::string check_fifo(const std::string& path, const std::vector<Piece>& want, off_t& total)
+{
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return "cannot open the FIFO";
+    std::vector<char> chunk(1 << 20);
+    const std::vector<char> zero_chunk(chunk.size(), '\0');
+    std::size_t piece = 0;
+    off_t within = 0;  // bytes of the current piece already seen
+    total = 0;
+    std::string difference;
+    for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0 && difference.empty();) {
+        const auto count = static_cast<std::size_t>(got);
+        for (std::size_t at = 0; at < count && difference.empty();) {
+            if (piece == want.size()) {
+                difference = "more bytes than expected";
+                break;
+            }
+            const Piece& p = want[piece];
+            off_t length = p.zeros > 0 ? p.zeros : static_cast<off_t>(p.bytes.size());
+            std::size_t take = std::min(static_cast<std::size_t>(length - within), count - at);
+            const char* expected = p.zeros > 0 ? zero_chunk.data() : p.bytes.data() + within;
+            if (std::memcmp(chunk.data() + at, expected, take) != 0)
+                difference = "a difference in piece " + std::to_string(piece);
+            at += take;
+            within += static_cast<off_t>(take);
+            if (within == length) {
+                ++piece;
+                within = 0;
+            }
+        }
+        total += got;
+    }
+    ::close(fd);
+    if (difference.empty() && piece != want.size())
+        difference = "the output ends early, in piece " + std::to_string(piece);
+    return difference;
+}
+
+class LargeInput : public testing::TestWithParam<const test::Program*> {};
+
+// An input past 4 GiB: a message, gigabytes of zero bytes in its text (an
+// ordinary byte to both programs), and a second message.  The output is
+// a FIFO, so that nothing lands on disk; to tolvane a FIFO is an output
+// that existed, so its first run is dropped.
+TEST_P(LargeInput, WholeMailboxIsConverted)
+{
+    const test::Program& program = *GetParam();
+    test::ScratchDir dir;
+    const off_t zeros = FOUR_GIB + 4096;
+    const bool tolvane = is_tolvane(program);
+    std::string head = bytes(tolvane ? "01*4 0A 48 69 0A" : "01*4 48 69 0D 0A");
+    std::string tail = bytes(tolvane ? "0A 01*4 0A 59 6F 0A" : "0D 0A 01*4 59 6F 0D 0A 01*4");
+    make_sparse(dir / "in", head, zeros, tail);
+    ASSERT_EQ(::mkfifo((dir / "out").c_str(), 0666), 0);
+    std::vector<Piece> want =
+        tolvane
+            ? std::vector<Piece>{{bytes("48 69 0D 0A")}, {"", zeros}, {bytes("0D 0A 01*4 59 6F 0D 0A 01*4")}}
+            : std::vector<Piece>{{bytes("01*4 0A 48 69 0A")}, {"", zeros}, {bytes("0A 01*4 0A 59 6F 0A")}};
+
+    std::string difference;
+    off_t total = 0;
+    std::thread reader([&] { difference = check_fifo(dir / "out", want, total); });
+    test::RunOptions options;
+    options.time_limit = 900;
+    auto start = std::chrono::steady_clock::now();
+    auto result = test::run(program.path, {dir / "in", dir / "out"}, options);
+    reader.join();
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(difference, "");
+    EXPECT_GT(total, FOUR_GIB);
+    std::cout << program.name << ": " << total << " bytes out in " << seconds.count() << " s, "
+              << static_cast<double>(total) / seconds.count() / 1e6 << " MB/s\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, LargeInput, testing::Values(&test::tolvane(), &test::merisk()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+}  // namespace
