@@ -233,6 +233,71 @@ TEST(StreamWriting, FullBufferIsWrittenOutWhenTheNextByteArrives)
     EXPECT_EQ(test::read_file(dir / "out"), std::string(512, 'x') + "y");
 }
 
+// The cursors the filters use: the bytes of the stream's own `read_byte`
+// and `write_byte`, the same write-out rule, and a stream that goes on
+// where its cursor left it.
+TEST(StreamCursors, ReadTheStreamsBytesAndHandItBack)
+{
+    test::ScratchDir dir;
+    std::string path = dir / "in";
+    std::string stored;
+    for (int i = 0; i < 40; ++i) stored += "line " + std::to_string(i) + "\r\n\x01\x01";
+    stored += bytes("41 1A 42");
+    test::write_file(path, stored);
+    for (const char* mode : {"rb", "r"}) {
+        for (std::size_t split : {0u, 1u, 511u, 512u, 700u}) {
+            MailboxStream* stream = open_stream(path.c_str(), mode);
+            ASSERT_NE(stream, nullptr);
+            std::string got;
+            {
+                ReadCursor cursor(*stream);
+                for (int c; got.size() < split && (c = read_byte(cursor)) != END_OF_INPUT;)
+                    got += static_cast<char>(c);
+            }
+            got += read_all(*stream);
+            {
+                ReadCursor cursor(*stream);
+                EXPECT_EQ(read_byte(cursor), END_OF_INPUT);
+            }
+            EXPECT_EQ(close_stream(stream), 0);
+            EXPECT_EQ(show(got), show(read_through(path, mode)))
+                << mode << ", cursor for " << split << " bytes";
+        }
+    }
+}
+
+TEST(StreamCursors, WriteOutWhenTheNextByteArrives)
+{
+    test::ScratchDir dir;
+    BlockSize size(STREAM_BUFFER_SIZE);
+    RealCallsAfter restore;
+    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+");
+    ASSERT_NE(stream, nullptr);
+    recorded_writes.clear();
+    platform::system_calls.write = recording_write;
+    {
+        WriteCursor cursor(*stream);
+        for (int i = 0; i < 512; ++i) EXPECT_EQ(write_byte(cursor, 'x'), 'x');
+        EXPECT_TRUE(recorded_writes.empty());
+        EXPECT_EQ(write_byte(cursor, '\n'), '\n');
+        EXPECT_EQ(recorded_writes, std::vector<std::size_t>{512});
+    }
+    write_byte(*stream, 'y');
+    EXPECT_EQ(close_stream(stream), 0);
+    EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{512, 3}));
+    EXPECT_EQ(test::read_file(dir / "out"), std::string(512, 'x') + "\r\ny");
+
+    MailboxStream* full = open_stream("/dev/full", "a+b");
+    ASSERT_NE(full, nullptr);
+    {
+        WriteCursor cursor(*full);
+        write_byte(cursor, 'x');
+        write_byte(cursor, '\n');  // a line end writes out a device, which fails
+        EXPECT_EQ(write_byte(cursor, 'y'), -1);
+    }
+    EXPECT_EQ(close_stream(full), -1);
+}
+
 // /dev/null is a character device, so its stream is line-buffered: a
 // write-out follows every LF and every CR.
 TEST(StreamWriting, CharacterDeviceIsLineBuffered)
