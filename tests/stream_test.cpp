@@ -2,6 +2,7 @@
 // boundaries, appending, the write-out rule and the open failures.
 
 #include "stream.hpp"
+#include "stream_internal.hpp"
 #include "support.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,44 @@ TEST(StreamReading, LoadBoundariesChangeNothing)
                 EXPECT_EQ(read_through(path, "rb"), before + bytes(pattern.stored) + "yz");
             }
         }
+    }
+}
+
+// The text reading drops CRs sixteen bytes at a time where the processor
+// can, and a piece at a time elsewhere: both give the same bytes, for CRs
+// at every place of a 16-byte group, alone, in pairs, or filling it.
+TEST(StreamReading, BothWaysOfDroppingCrsAgree)
+{
+    std::mt19937 random(512);
+    std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string one(length, 'x');
+            one[at] = '\r';
+            inputs.push_back(one);
+            if (at + 1 < length) one[at + 1] = '\r';
+            inputs.push_back(one);
+        }
+    for (int density : {2, 8, 50})
+        for (int n = 0; n < 200; ++n) {
+            std::string text(random() % 520, 'a');
+            for (char& c : text)
+                if (random() % density == 0) c = random() % 2 ? '\r' : '\n';
+            inputs.push_back(text);
+        }
+    for (const auto& input : inputs) {
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(input.data());
+        std::vector<char8_t> fast(input.size() + 1), plain(input.size() + 1);
+        std::size_t fast_count = drop_crs(fast.data(), raw, input.size());
+        std::size_t plain_count = drop_crs_portable(plain.data(), raw, input.size());
+        std::string want;
+        for (char c : input)
+            if (c != '\r') want += c;
+        ASSERT_EQ(plain_count, want.size()) << show(input);
+        ASSERT_EQ(fast_count, want.size()) << show(input);
+        EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<long>(plain_count)), want);
+        EXPECT_EQ(std::string(fast.begin(), fast.begin() + static_cast<long>(fast_count)), want)
+            << show(input);
     }
 }
 
