@@ -4,116 +4,13 @@
 #include "stream_internal.hpp"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
-
-// Where the processor can shuffle bytes (SSSE3, which every x86-64
-// processor of the last fifteen years has), the CRs of a Waffle file are
-// dropped sixteen bytes at a time, with no branch on where they stand.
-// Moved a line at a time, the text costs a mispredicted branch about once
-// a line, and its reading took twice as long.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define DROP_CRS_BY_SHUFFLE 1
-#include <tmmintrin.h>
-#else
-#define DROP_CRS_BY_SHUFFLE 0
-#endif
 
 namespace {
 
 constexpr std::uint8_t CR = 0x0D;
 constexpr std::uint8_t LF = 0x0A;
 constexpr std::uint8_t CTRL_Z = 0x1A;  // the DOS end of a text file
-
-}  // namespace
-
-// The text between two CRs is moved in one piece: a Waffle file has a CR on
-// every line, so the pieces are lines.
-std::size_t drop_crs_portable(char8_t* out, const std::uint8_t* raw, std::size_t count)
-{
-    const std::uint8_t* end = raw + count;
-    char8_t* next = out;
-    while (raw != end) {
-        const auto* cr =
-            static_cast<const std::uint8_t*>(std::memchr(raw, CR, static_cast<std::size_t>(end - raw)));
-        std::size_t piece = static_cast<std::size_t>((cr ? cr : end) - raw);
-        std::memcpy(next, raw, piece);
-        next += piece;
-        raw += piece + (cr ? 1 : 0);
-    }
-    return static_cast<std::size_t>(next - out);
-}
-
-#if DROP_CRS_BY_SHUFFLE
-namespace {
-
-// For each pattern of CRs among 8 bytes (a bit per byte), the places of the
-// other bytes in order, then 0x80, which a shuffle turns into a zero byte;
-// `offset` 8 gives the places in the upper half of 16 bytes.
-using Places = std::array<std::array<std::uint8_t, 8>, 256>;
-constexpr Places places_of_kept_bytes(unsigned offset)
-{
-    Places places{};
-    for (unsigned pattern = 0; pattern < 256; ++pattern) {
-        unsigned n = 0;
-        for (unsigned i = 0; i < 8; ++i)
-            if (!(pattern >> i & 1)) places[pattern][n++] = static_cast<std::uint8_t>(i + offset);
-        for (; n < 8; ++n) places[pattern][n] = 0x80;
-    }
-    return places;
-}
-constexpr Places LOWER_PLACES = places_of_kept_bytes(0);
-constexpr Places UPPER_PLACES = places_of_kept_bytes(8);
-
-constexpr std::array<std::uint8_t, 256> kept_counts()
-{
-    std::array<std::uint8_t, 256> counts{};
-    for (unsigned pattern = 0; pattern < 256; ++pattern)
-        counts[pattern] = static_cast<std::uint8_t>(8 - std::popcount(pattern));
-    return counts;
-}
-constexpr std::array<std::uint8_t, 256> KEPT_COUNTS = kept_counts();
-
-// Sixteen bytes at a time, without a branch on where the CRs are: each half
-// is packed by one shuffle and stored whole, and the next store begins
-// after its kept bytes.  A store never reaches past the input's length.
-__attribute__((target("ssse3"))) std::size_t drop_crs_by_shuffle(char8_t* out, const std::uint8_t* raw,
-                                                                 std::size_t count)
-{
-    const __m128i crs = _mm_set1_epi8(static_cast<char>(CR));
-    const std::uint8_t* end = raw + count;
-    char8_t* next = out;
-    for (; end - raw >= 16; raw += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw));
-        auto pattern = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
-        unsigned lower = pattern & 0xFF, upper = pattern >> 8;
-        __m128i order =
-            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(LOWER_PLACES[lower].data())),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(UPPER_PLACES[upper].data())));
-        __m128i kept = _mm_shuffle_epi8(bytes, order);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), kept);
-        next += KEPT_COUNTS[lower];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), _mm_unpackhi_epi64(kept, kept));
-        next += KEPT_COUNTS[upper];
-    }
-    std::size_t packed = static_cast<std::size_t>(next - out);
-    return packed + drop_crs_portable(next, raw, static_cast<std::size_t>(end - raw));
-}
-
-}  // namespace
-#endif
-
-std::size_t drop_crs(char8_t* out, const std::uint8_t* raw, std::size_t count)
-{
-#if DROP_CRS_BY_SHUFFLE
-    static const bool can_shuffle = __builtin_cpu_supports("ssse3");
-    if (can_shuffle) return drop_crs_by_shuffle(out, raw, count);
-#endif
-    return drop_crs_portable(out, raw, count);
-}
-
-namespace {
 
 // Text reading of `count` raw bytes into `out`: every CR dropped, and the
 // input ended at the first 0x1A.  Gives the bytes stored; sets `ended`
@@ -141,9 +38,10 @@ bool store_binary(platform::PlatformFile& file, const char8_t* data, std::size_t
     return true;
 }
 
-// Hands `count` bytes to the file with each LF stored as CR LF.  The text
-// between two LFs is moved in one piece.  A CR LF pair may not fit the
-// room left, so the CR is placed first and the LF goes with the next room.
+// Hands `count` bytes to the file with each LF stored as CR LF: in bulk
+// where it can, then the text between two LFs in one piece.  A CR LF pair
+// may not fit the room left, so the CR is placed first and the LF goes
+// with the next room.
 bool store_text(platform::PlatformFile& file, const char8_t* data, std::size_t count)
 {
     const char8_t* end = data + count;
@@ -157,6 +55,7 @@ bool store_text(platform::PlatformFile& file, const char8_t* data, std::size_t c
             *out++ = LF;
             lf_owed = false;
         }
+        out = add_crs_in_bulk(out, out_end, data, end);
         while (out != out_end && data != end) {
             std::size_t span =
                 std::min(static_cast<std::size_t>(end - data), static_cast<std::size_t>(out_end - out));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <random>
@@ -215,6 +216,34 @@ TEST(StreamWriting, TextLineEndsAcrossWriteOuts)
             ::unlink(path.c_str());
             write_through(path, "a", handed);
             EXPECT_EQ(test::read_file(path), stored) << "LF at " << offset << ", blocks of " << block;
+        }
+    }
+}
+
+// Text writing stores LFs as CR LF sixteen bytes at a time where the
+// processor can and the room is large, a piece at a time in a small block:
+// the same bytes either way, for LFs alone, in runs and filling the text.
+TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
+{
+    std::mt19937 random(513);
+    std::vector<std::string> texts = {std::string(700, '\n'), std::string(700, 'x')};
+    for (int density : {2, 5, 60})
+        for (int n = 0; n < 30; ++n) {
+            std::string text(random() % 1500, 'a');
+            for (char& c : text)
+                if (random() % density == 0) c = random() % 4 ? '\n' : '\r';
+            texts.push_back(text);
+        }
+    test::ScratchDir dir;
+    for (const auto& text : texts) {
+        std::string want;
+        for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (std::size_t block : {std::size_t{7}, platform::DEFAULT_BLOCK_SIZE}) {
+            BlockSize size(block);
+            std::string path = dir / "out";
+            ::unlink(path.c_str());
+            write_through(path, "a", text);
+            ASSERT_EQ(test::read_file(path), want) << "blocks of " << block << ": " << show(text);
         }
     }
 }
