@@ -1,5 +1,6 @@
-// The slow paths of a mailbox stream: loading the buffer, writing it out,
-// and the DOS text translation, which both do a buffer at a time.
+// The slow paths of a mailbox stream: loading the buffer and writing it
+// out, both with the DOS text translation of dos_text.cpp, a buffer at a
+// time.
 
 #include "stream_internal.hpp"
 
