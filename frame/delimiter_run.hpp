@@ -14,7 +14,7 @@ constexpr int LINE_FEED = 0x0A;
 // and lose or corrupt the run.
 using RunLength = std::uint64_t;
 
-inline void write_run(MailboxStream& output, RunLength length)
+inline void write_run(WriteCursor& output, RunLength length)
 {
     for (; length > 0; --length) write_byte(output, CONTROL_A);
 }

@@ -66,8 +66,12 @@ int close_descriptor(int fd) { return system_calls.close(fd) == 0 ? 0 : -1; }
 
 bool attach_file(PlatformFile& file, int fd, const FileIdentity& identity)
 {
+    // A block starts on a page of its own.  The kernel copies to and from
+    // it with string instructions, which on some processors run at a
+    // fraction of their speed into a buffer that is not so aligned.
+    constexpr std::size_t PAGE = 4096;
     std::size_t capacity = block_size > 0 ? block_size : 1;
-    auto* block = static_cast<std::uint8_t*>(std::malloc(capacity));
+    auto* block = static_cast<std::uint8_t*>(std::aligned_alloc(PAGE, (capacity + PAGE - 1) / PAGE * PAGE));
     if (!block) return false;
     file = PlatformFile{fd, identity, block, capacity, 0, 0, false};
     return true;

@@ -30,9 +30,10 @@ extern const SystemCalls REAL_SYSTEM_CALLS;
 
 // The block a file moves per system call.  Tests and fuzz targets lower it
 // to show that nothing above depends on where the blocks divide a file;
-// it is read when a file is opened.
-// NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): a constant that int holds
-constexpr std::size_t DEFAULT_BLOCK_SIZE = 128 * 1024;
+// it is read when a file is opened.  At 64 KiB a system call costs next to
+// nothing beside the copy, larger blocks bring no more speed, and the two
+// blocks of a conversion are all the memory it needs beyond its start.
+constexpr std::size_t DEFAULT_BLOCK_SIZE = std::size_t{64} * 1024;
 extern std::size_t block_size;
 
 enum class FileKind : std::uint8_t { regular, directory, character_device, other };

@@ -71,8 +71,8 @@ bool flush_stream(MailboxStream& stream);
 // At process exit: writes out and closes every stream still open.
 void close_open_streams();
 
-int refill_stream(MailboxStream& stream);
-int overflow_stream(MailboxStream& stream, int byte);
+int refill_stream(MailboxStream& stream) noexcept;
+int overflow_stream(MailboxStream& stream, int byte) noexcept;
 
 // The next byte, 0 to 255, or END_OF_INPUT at the end of the input and
 // after a read failure, then for ever.
@@ -90,6 +90,68 @@ inline int write_byte(MailboxStream& stream, int byte)
         return byte & 0xFF;
     }
     return overflow_stream(stream, byte);
+}
+
+// A filter's working copies of a stream's cursors: a `ReadCursor` on its
+// input, a `WriteCursor` on its output.
+//
+// Within a filter's loop the stream is reached through a reference, and
+// its slow paths are calls that may change any part of it, so the
+// compiler has to keep the stream's own cursors in memory: every byte then
+// loads and stores them, and a byte stored through a cursor that was just
+// stored itself waits several cycles for it.  A cursor is a local object
+// whose address never leaves the inline functions below, so the compiler
+// keeps its two positions in registers.  It hands its position back to
+// the stream before each slow path and when it goes out of scope, and
+// takes the stream's window again after each slow path.  A stream has at
+// most one cursor at a time, and while it has one, nothing else uses it.
+struct ReadCursor {
+    explicit ReadCursor(MailboxStream& stream) : stream(stream), pos(stream.read_pos), end(stream.read_end) {}
+    ~ReadCursor() { stream.read_pos = pos; }
+    ReadCursor(const ReadCursor&) = delete;
+    ReadCursor& operator=(const ReadCursor&) = delete;
+
+    MailboxStream& stream;
+    char8_t* pos;
+    char8_t* end;
+};
+
+struct WriteCursor {
+    explicit WriteCursor(MailboxStream& stream) : stream(stream), pos(stream.write_pos), end(stream.write_end)
+    {
+    }
+    ~WriteCursor() { stream.write_pos = pos; }
+    WriteCursor(const WriteCursor&) = delete;
+    WriteCursor& operator=(const WriteCursor&) = delete;
+
+    MailboxStream& stream;
+    char8_t* pos;
+    char8_t* end;
+};
+
+// `read_byte` and `write_byte` through a cursor, with the same results as
+// on the stream itself.
+inline int read_byte(ReadCursor& cursor)
+{
+    if (cursor.pos != cursor.end) return *cursor.pos++;
+    cursor.stream.read_pos = cursor.pos;
+    int byte = refill_stream(cursor.stream);
+    cursor.pos = cursor.stream.read_pos;
+    cursor.end = cursor.stream.read_end;
+    return byte;
+}
+
+inline int write_byte(WriteCursor& cursor, int byte)
+{
+    if (cursor.pos != cursor.end) {
+        *cursor.pos++ = static_cast<char8_t>(byte);
+        return byte & 0xFF;
+    }
+    cursor.stream.write_pos = cursor.pos;
+    int result = overflow_stream(cursor.stream, byte);
+    cursor.pos = cursor.stream.write_pos;
+    cursor.end = cursor.stream.write_end;
+    return result;
 }
 
 // The plain read-only open of the output probe: never creates a file and

@@ -1,5 +1,6 @@
-// The slow paths of a mailbox stream: loading the buffer, writing it out,
-// and the DOS text translation, which both do a buffer at a time.
+// The slow paths of a mailbox stream: loading the buffer and writing it
+// out, both with the DOS text translation of dos_text.cpp, a buffer at a
+// time.
 
 #include "stream_internal.hpp"
 
@@ -22,13 +23,7 @@ std::size_t load_text(char8_t* out, const std::uint8_t* raw, std::size_t count, 
         count = static_cast<std::size_t>(stop - raw);
         ended = true;
     }
-    char8_t* next = out;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t c = raw[i];
-        *next = static_cast<char8_t>(c);
-        next += c != CR;
-    }
-    return static_cast<std::size_t>(next - out);
+    return drop_crs(out, raw, count);
 }
 
 // Hands `count` bytes to the file as they are.
@@ -44,34 +39,42 @@ bool store_binary(platform::PlatformFile& file, const char8_t* data, std::size_t
     return true;
 }
 
-// Hands `count` bytes to the file with each LF stored as CR LF.  A CR LF
-// pair may not fit the room left, so the CR is placed first and the LF
-// goes with the next room.
+// Hands `count` bytes to the file with each LF stored as CR LF: in bulk
+// where it can, then the text between two LFs in one piece.  A CR LF pair
+// may not fit the room left, so the CR is placed first and the LF goes
+// with the next room.
 bool store_text(platform::PlatformFile& file, const char8_t* data, std::size_t count)
 {
     const char8_t* end = data + count;
     bool lf_owed = false;
     while (data != end || lf_owed) {
         std::size_t room = platform::room_in_file(file);
-        std::uint8_t* out = file.block + file.end;
+        std::uint8_t* start = file.block + file.end;
+        std::uint8_t* out = start;
         std::uint8_t* out_end = out + room;
         if (lf_owed) {
             *out++ = LF;
             lf_owed = false;
         }
+        out = add_crs_in_bulk(out, out_end, data, end);
         while (out != out_end && data != end) {
-            std::uint8_t c = static_cast<std::uint8_t>(*data++);
-            if (c == LF) {
-                *out++ = CR;
-                if (out == out_end) {
-                    lf_owed = true;
-                    break;
-                }
+            std::size_t span =
+                std::min(static_cast<std::size_t>(end - data), static_cast<std::size_t>(out_end - out));
+            const auto* lf = static_cast<const char8_t*>(std::memchr(data, LF, span));
+            std::size_t piece = lf ? static_cast<std::size_t>(lf - data) : span;
+            std::memcpy(out, data, piece);
+            out += piece;
+            data += piece;
+            if (!lf) continue;
+            ++data;
+            *out++ = CR;
+            if (out == out_end) {
+                lf_owed = true;
+                break;
             }
-            *out++ = c;
+            *out++ = LF;
         }
-        if (!platform::commit_to_file(file, static_cast<std::size_t>(out - (file.block + file.end))))
-            return false;
+        if (!platform::commit_to_file(file, static_cast<std::size_t>(out - start))) return false;
     }
     return true;
 }
@@ -103,7 +106,7 @@ bool write_out(MailboxStream& stream)
     return true;
 }
 
-int refill_stream(MailboxStream& stream)
+int refill_stream(MailboxStream& stream) noexcept
 {
     if (stream.at_end || !stream.can_read) return END_OF_INPUT;
     if (stream.write_pos) {
@@ -138,7 +141,7 @@ int refill_stream(MailboxStream& stream)
     return END_OF_INPUT;
 }
 
-int overflow_stream(MailboxStream& stream, int byte)
+int overflow_stream(MailboxStream& stream, int byte) noexcept
 {
     if (!stream.can_write || stream.failed) return -1;
     if (!stream.write_pos) {

@@ -2,13 +2,16 @@
 // boundaries, appending, the write-out rule and the open failures.
 
 #include "stream.hpp"
+#include "stream_internal.hpp"
 #include "support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,44 @@ TEST(StreamReading, LoadBoundariesChangeNothing)
     }
 }
 
+// The text reading drops CRs sixteen bytes at a time where the processor
+// can, and a piece at a time elsewhere: both give the same bytes, for CRs
+// at every place of a 16-byte group, alone, in pairs, or filling it.
+TEST(StreamReading, BothWaysOfDroppingCrsAgree)
+{
+    std::mt19937 random(512);
+    std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string one(length, 'x');
+            one[at] = '\r';
+            inputs.push_back(one);
+            if (at + 1 < length) one[at + 1] = '\r';
+            inputs.push_back(one);
+        }
+    for (int density : {2, 8, 50})
+        for (int n = 0; n < 200; ++n) {
+            std::string text(random() % 520, 'a');
+            for (char& c : text)
+                if (random() % density == 0) c = random() % 2 ? '\r' : '\n';
+            inputs.push_back(text);
+        }
+    for (const auto& input : inputs) {
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(input.data());
+        std::vector<char8_t> fast(input.size() + 1), plain(input.size() + 1);
+        std::size_t fast_count = drop_crs(fast.data(), raw, input.size());
+        std::size_t plain_count = drop_crs_portable(plain.data(), raw, input.size());
+        std::string want;
+        for (char c : input)
+            if (c != '\r') want += c;
+        ASSERT_EQ(plain_count, want.size()) << show(input);
+        ASSERT_EQ(fast_count, want.size()) << show(input);
+        EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<long>(plain_count)), want);
+        EXPECT_EQ(std::string(fast.begin(), fast.begin() + static_cast<long>(fast_count)), want)
+            << show(input);
+    }
+}
+
 struct WriteCase {
     const char* mode;
     const char* handed;
@@ -175,6 +216,34 @@ TEST(StreamWriting, TextLineEndsAcrossWriteOuts)
             ::unlink(path.c_str());
             write_through(path, "a", handed);
             EXPECT_EQ(test::read_file(path), stored) << "LF at " << offset << ", blocks of " << block;
+        }
+    }
+}
+
+// Text writing stores LFs as CR LF sixteen bytes at a time where the
+// processor can and the room is large, a piece at a time in a small block:
+// the same bytes either way, for LFs alone, in runs and filling the text.
+TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
+{
+    std::mt19937 random(513);
+    std::vector<std::string> texts = {std::string(700, '\n'), std::string(700, 'x')};
+    for (int density : {2, 5, 60})
+        for (int n = 0; n < 30; ++n) {
+            std::string text(random() % 1500, 'a');
+            for (char& c : text)
+                if (random() % density == 0) c = random() % 4 ? '\n' : '\r';
+            texts.push_back(text);
+        }
+    test::ScratchDir dir;
+    for (const auto& text : texts) {
+        std::string want;
+        for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (std::size_t block : {std::size_t{7}, platform::DEFAULT_BLOCK_SIZE}) {
+            BlockSize size(block);
+            std::string path = dir / "out";
+            ::unlink(path.c_str());
+            write_through(path, "a", text);
+            ASSERT_EQ(test::read_file(path), want) << "blocks of " << block << ": " << show(text);
         }
     }
 }
@@ -231,6 +300,71 @@ TEST(StreamWriting, FullBufferIsWrittenOutWhenTheNextByteArrives)
     EXPECT_EQ(close_stream(stream), 0);
     EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{512, 1}));
     EXPECT_EQ(test::read_file(dir / "out"), std::string(512, 'x') + "y");
+}
+
+// The cursors the filters use: the bytes of the stream's own `read_byte`
+// and `write_byte`, the same write-out rule, and a stream that goes on
+// where its cursor left it.
+TEST(StreamCursors, ReadTheStreamsBytesAndHandItBack)
+{
+    test::ScratchDir dir;
+    std::string path = dir / "in";
+    std::string stored;
+    for (int i = 0; i < 40; ++i) stored += "line " + std::to_string(i) + "\r\n\x01\x01";
+    stored += bytes("41 1A 42");
+    test::write_file(path, stored);
+    for (const char* mode : {"rb", "r"}) {
+        for (std::size_t split : {0u, 1u, 511u, 512u, 700u}) {
+            MailboxStream* stream = open_stream(path.c_str(), mode);
+            ASSERT_NE(stream, nullptr);
+            std::string got;
+            {
+                ReadCursor cursor(*stream);
+                for (int c; got.size() < split && (c = read_byte(cursor)) != END_OF_INPUT;)
+                    got += static_cast<char>(c);
+            }
+            got += read_all(*stream);
+            {
+                ReadCursor cursor(*stream);
+                EXPECT_EQ(read_byte(cursor), END_OF_INPUT);
+            }
+            EXPECT_EQ(close_stream(stream), 0);
+            EXPECT_EQ(show(got), show(read_through(path, mode)))
+                << mode << ", cursor for " << split << " bytes";
+        }
+    }
+}
+
+TEST(StreamCursors, WriteOutWhenTheNextByteArrives)
+{
+    test::ScratchDir dir;
+    BlockSize size(STREAM_BUFFER_SIZE);
+    RealCallsAfter restore;
+    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+");
+    ASSERT_NE(stream, nullptr);
+    recorded_writes.clear();
+    platform::system_calls.write = recording_write;
+    {
+        WriteCursor cursor(*stream);
+        for (int i = 0; i < 512; ++i) EXPECT_EQ(write_byte(cursor, 'x'), 'x');
+        EXPECT_TRUE(recorded_writes.empty());
+        EXPECT_EQ(write_byte(cursor, '\n'), '\n');
+        EXPECT_EQ(recorded_writes, std::vector<std::size_t>{512});
+    }
+    write_byte(*stream, 'y');
+    EXPECT_EQ(close_stream(stream), 0);
+    EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{512, 3}));
+    EXPECT_EQ(test::read_file(dir / "out"), std::string(512, 'x') + "\r\ny");
+
+    MailboxStream* full = open_stream("/dev/full", "a+b");
+    ASSERT_NE(full, nullptr);
+    {
+        WriteCursor cursor(*full);
+        write_byte(cursor, 'x');
+        write_byte(cursor, '\n');  // a line end writes out a device, which fails
+        EXPECT_EQ(write_byte(cursor, 'y'), -1);
+    }
+    EXPECT_EQ(close_stream(full), -1);
 }
 
 // /dev/null is a character device, so its stream is line-buffered: a

@@ -2,27 +2,32 @@
 
 #include "delimiter_run.hpp"
 
-void elm_to_waffle(MailboxStream& input, MailboxStream& output, bool output_existed)
+// The states of the conversion are places in the loop: copying text,
+// counting a delimiter run, and skipping the line ends after it.  A byte of
+// text then costs one test of its own besides the streams' window tests.
+void elm_to_waffle(MailboxStream& input_stream, MailboxStream& output_stream, bool output_existed)
 {
-    RunLength pending_run = 0;
-    bool skip_line_ends = false;  // from a control-A until a byte other than LF is written
-    for (int byte; (byte = read_byte(input)) != END_OF_INPUT;) {
-        if (byte == CONTROL_A) {
-            ++pending_run;
-            skip_line_ends = true;
+    ReadCursor input(input_stream);
+    WriteCursor output(output_stream);
+    int byte = read_byte(input);
+    while (byte != END_OF_INPUT) {
+        if (byte != CONTROL_A) {
+            write_byte(output, byte);
+            byte = read_byte(input);
             continue;
         }
-        if (pending_run > 0) {
-            if (output_existed)
-                output_existed = false;  // only the first run that ends is dropped
-            else
-                write_run(output, pending_run);
-            pending_run = 0;
-        }
-        if (skip_line_ends && byte == LINE_FEED) continue;
-        write_byte(output, byte);
-        skip_line_ends = false;
+        RunLength pending_run = 0;
+        for (; byte == CONTROL_A; byte = read_byte(input)) ++pending_run;
+        // A run still pending at the end is dropped: the final run takes its
+        // place.
+        if (byte == END_OF_INPUT) break;
+        if (output_existed)
+            output_existed = false;  // only the first run that ends is dropped
+        else
+            write_run(output, pending_run);
+        // Every LF up to the next other byte goes; a control-A there starts
+        // another run.
+        while (byte == LINE_FEED) byte = read_byte(input);
     }
-    // A run still pending here is dropped: the final run takes its place.
     write_run(output, FINAL_RUN_LENGTH);
 }

@@ -1,0 +1,302 @@
+// side_by_side BUILD WORK ROUNDS TINY_RUNS: times tolvane and merisk against
+// the usual line-end tools and a plain copy, on the mailboxes that bench/run
+// left in WORK, and prints the medians, their ratios and the peak memory.
+//
+// Every tool runs as its own process, started directly (no shell), with its
+// console on /dev/null and its output a file in WORK, which is removed
+// before each run outside the timing: both programs append, so each must
+// start from a missing output.  A round runs every tool of a group once,
+// and each round starts one tool later than the one before, so that no tool
+// always runs first or last.  The first round of each group warms the page
+// cache and is not counted.  A run's time is the wall time from the fork
+// to the end of the wait.
+//
+// The peak memory is measured in runs of its own, untimed: the program runs
+// traced, and when it exits its peak resident set (VmHWM) is read from
+// /proc.  That is the program's own image from its exec on; the maximum
+// that wait4 gives would also count what the child held before its exec.
+
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Tool {
+    std::string label;
+    std::vector<std::string> argv;  // "{in}" and "{out}" stand for the files
+    bool input_on_stdin = false;
+    bool output_on_stdout = false;
+};
+
+std::string work;
+std::string out_path() { return work + "/out"; }
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "side_by_side: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::vector<std::string> words_of(const Tool& tool, const std::string& in)
+{
+    std::vector<std::string> words;
+    for (const auto& word : tool.argv) {
+        std::string w = word;
+        if (auto at = w.find("{in}"); at != std::string::npos) w.replace(at, 4, in);
+        if (auto at = w.find("{out}"); at != std::string::npos) w.replace(at, 5, out_path());
+        words.push_back(w);
+    }
+    return words;
+}
+
+// In the child: the console on /dev/null, the input or the output on the
+// standard descriptors when the tool wants them there, then the tool.
+[[noreturn]] void become(const Tool& tool, const std::string& in, std::vector<std::string>& words,
+                         bool traced)
+{
+    auto redirect = [](int fd, const char* path, int flags) {
+        int opened = ::open(path, flags, 0666);
+        if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(126);
+        ::close(opened);
+    };
+    redirect(0, tool.input_on_stdin ? in.c_str() : "/dev/null", O_RDONLY);
+    redirect(1, tool.output_on_stdout ? out_path().c_str() : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(2, "/dev/null", O_WRONLY);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (traced) ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+void check_status(int status, const std::vector<std::string>& words)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    std::string line;
+    for (const auto& w : words) line += " " + w;
+    fail("this run failed:" + line);
+}
+
+// One timed run, from a missing output: the wall time in seconds.
+double run_once(const Tool& tool, const std::string& in)
+{
+    ::unlink(out_path().c_str());
+    std::vector<std::string> words = words_of(tool, in);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) become(tool, in, words, false);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) fail("waitpid failed");
+    auto stop = std::chrono::steady_clock::now();
+    check_status(status, words);
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+// The peak resident set of one run, in KiB, read when the tool exits.
+long peak_memory(const Tool& tool, const std::string& in)
+{
+    ::unlink(out_path().c_str());
+    std::vector<std::string> words = words_of(tool, in);
+    pid_t child = ::fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) become(tool, in, words, true);
+    int status = 0;
+    // The exec stops the traced child; from there on it stops once more,
+    // when it exits, with its memory still there to be read.
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) fail("cannot trace " + words[0]);
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    ::ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    long peak = -1;
+    for (;;) {
+        if (::waitpid(child, &status, 0) != child) fail("waitpid failed");
+        if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+        int signal = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            std::ifstream info("/proc/" + std::to_string(child) + "/status");
+            std::string line;
+            while (std::getline(info, line))
+                if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+        } else {
+            signal = WSTOPSIG(status);  // the tool's own signal, passed on
+        }
+        ::ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    }
+    check_status(status, words);
+    if (peak < 0) fail("no peak memory for " + words[0]);
+    return peak;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs the group's tools in rotating order, `repeats` times per round, and
+// gives each tool's median time.
+std::vector<double> race(const std::vector<Tool>& tools, const std::vector<std::string>& inputs, int rounds,
+                         int repeats)
+{
+    std::size_t n = tools.size();
+    std::vector<std::vector<double>> times(n);
+    for (int round = 0; round <= rounds; ++round) {
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            for (std::size_t k = 0; k < n; ++k) {
+                std::size_t i = (k + static_cast<std::size_t>(round + repeat)) % n;
+                double seconds = run_once(tools[i], inputs[i]);
+                if (round > 0) times[i].push_back(seconds);  // round 0 warms up
+            }
+        }
+    }
+    ::unlink(out_path().c_str());
+    std::vector<double> medians;
+    for (const auto& series : times) medians.push_back(median(series));
+    return medians;
+}
+
+long long file_size(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) fail("missing " + path);
+    return info.st_size;
+}
+
+std::string machine()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line, model = "unknown CPU";
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("model name", 0) == 0) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    struct utsname name {};
+    ::uname(&name);
+    return std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " + model + ", Linux " + name.release;
+}
+
+int missed = 0;
+
+void ratio_row(const char* label, double ratio, double target)
+{
+    bool met = ratio <= target;
+    if (!met) ++missed;
+    std::printf("  %-34s %7.3f   <= %-5g %s\n", label, ratio, target, met ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) fail("usage: side_by_side BUILD WORK ROUNDS TINY_RUNS");
+    std::string build = argv[1];
+    work = argv[2];
+    int rounds = std::atoi(argv[3]);
+    int tiny_runs = std::atoi(argv[4]);
+    if (rounds < 1 || tiny_runs < 1) fail("ROUNDS and TINY_RUNS must be at least 1");
+
+    std::string tolvane = build + "/tolvane", merisk = build + "/merisk";
+    std::string elm = work + "/mailbox.elm", waffle = work + "/mailbox.waffle";
+    std::string tiny_elm = work + "/tiny.elm", tiny_waffle = work + "/tiny.waffle";
+    std::string empty = work + "/empty";
+    const double mib = 1024.0 * 1024.0;
+    long long elm_bytes = file_size(elm), waffle_bytes = file_size(waffle);
+
+    std::printf("Machine: %s\n", machine().c_str());
+    std::printf("Elm mailbox %lld bytes (%.0f MiB), its Waffle form %lld bytes; files and outputs in %s\n",
+                elm_bytes, static_cast<double>(elm_bytes) / mib, waffle_bytes, work.c_str());
+    std::printf("%d rounds in rotating order after a warm-up round; medians of wall time per run\n\n",
+                rounds);
+    std::fflush(stdout);
+
+    const Tool dd{"dd bs=64K", {"dd", "if={in}", "of={out}", "bs=64K", "status=none"}};
+    const Tool cat{"cat", {"cat", "{in}"}, false, true};
+
+    std::vector<Tool> elm_tools = {
+        {"tolvane", {tolvane, "{in}", "{out}"}},
+        {"unix2dos -f", {"unix2dos", "-q", "-f", "-n", "{in}", "{out}"}},
+        dd,
+    };
+    auto on_elm = race(elm_tools, {elm, elm, elm}, rounds, 1);
+
+    std::vector<Tool> waffle_tools = {
+        {"merisk", {merisk, "{in}", "{out}"}},
+        {"dos2unix -f", {"dos2unix", "-q", "-f", "-n", "{in}", "{out}"}},
+        {"tr -d '\\r'", {"tr", "-d", "\\r"}, true, true},
+        dd,
+    };
+    auto on_waffle = race(waffle_tools, {waffle, waffle, waffle, waffle}, rounds, 1);
+
+    std::vector<Tool> tiny_tools = {
+        {"tolvane", {tolvane, "{in}", "{out}"}},
+        cat,
+        {"merisk", {merisk, "{in}", "{out}"}},
+        cat,
+    };
+    auto on_tiny = race(tiny_tools, {tiny_elm, tiny_elm, tiny_waffle, tiny_waffle}, rounds, tiny_runs);
+
+    // The peak memory of each program on the empty and on the large input.
+    const Tool programs[] = {{"tolvane", {tolvane, "{in}", "{out}"}}, {"merisk", {merisk, "{in}", "{out}"}}};
+    const std::string large_inputs[] = {elm, waffle};
+    long peak[2][2] = {};
+    for (int i = 0; i < 2; ++i)
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            peak[i][0] = std::max(peak[i][0], peak_memory(programs[i], empty));
+            peak[i][1] = std::max(peak[i][1], peak_memory(programs[i], large_inputs[i]));
+        }
+    ::unlink(out_path().c_str());
+
+    auto time_row = [&](const std::string& label, double seconds, long long bytes) {
+        std::printf("  %-34s %9.4f s %9.0f MiB/s\n", label.c_str(), seconds,
+                    static_cast<double>(bytes) / mib / seconds);
+    };
+    std::printf("%-36s %11s %15s\n", "Time", "median", "throughput");
+    std::printf("Elm mailbox (tolvane's input)\n");
+    for (std::size_t i = 0; i < elm_tools.size(); ++i) time_row(elm_tools[i].label, on_elm[i], elm_bytes);
+    std::printf("Waffle mailbox (merisk's input)\n");
+    for (std::size_t i = 0; i < waffle_tools.size(); ++i)
+        time_row(waffle_tools[i].label, on_waffle[i], waffle_bytes);
+    std::printf("Tiny mailbox (%lld and %lld bytes), %d runs per round\n", file_size(tiny_elm),
+                file_size(tiny_waffle), tiny_runs);
+    const char* tiny_labels[] = {"tolvane", "cat of the Elm form", "merisk", "cat of the Waffle form"};
+    for (std::size_t i = 0; i < tiny_tools.size(); ++i)
+        std::printf("  %-34s %9.3f ms\n", tiny_labels[i], on_tiny[i] * 1000);
+
+    std::printf("\n%-36s %7s   %-8s\n", "Ratio of medians", "ratio", "target");
+    ratio_row("tolvane / unix2dos -f", on_elm[0] / on_elm[1], 0.25);
+    ratio_row("tolvane / dd bs=64K", on_elm[0] / on_elm[2], 3);
+    ratio_row("merisk / tr -d '\\r'", on_waffle[0] / on_waffle[2], 0.8);
+    ratio_row("merisk / dos2unix -f", on_waffle[0] / on_waffle[1], 0.25);
+    ratio_row("merisk / dd bs=64K", on_waffle[0] / on_waffle[3], 3);
+    ratio_row("tolvane / cat, tiny mailbox", on_tiny[0] / on_tiny[1], 1.2);
+    ratio_row("merisk / cat, tiny mailbox", on_tiny[2] / on_tiny[3], 1.2);
+
+    std::printf("\n%-36s %9s %12s %12s   %-8s\n", "Peak resident memory (KiB)", "empty", "large",
+                "difference", "target");
+    for (int i = 0; i < 2; ++i) {
+        long difference = peak[i][1] - peak[i][0];
+        bool met = difference <= 256;
+        if (!met) ++missed;
+        std::printf("  %-34s %9ld %12ld %12ld   <= 256   %s\n", programs[i].label.c_str(), peak[i][0],
+                    peak[i][1], difference, met ? "met" : "MISSED");
+    }
+    std::printf("\n%s\n",
+                missed ? (std::to_string(missed) + " target(s) missed.").c_str() : "Every target met.");
+    return 0;
+}
