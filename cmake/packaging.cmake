@@ -19,12 +19,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# dpkg-shlibdeps (from dpkg-dev) and file give the exact library versions
+# Otherwise dpkg-shlibdeps (from dpkg-dev) and file give the exact library versions
 # the programs were linked against; without them the packages of the C and
 # C++ run-time libraries are named unversioned.
+# Statically linked programs depend on no library package at all.
 find_program(TOLVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TOLVANE_FILE_PROGRAM file)
-if(TOLVANE_DPKG_SHLIBDEPS AND TOLVANE_FILE_PROGRAM)
+if(TOLVANE_STATIC)
+    # nothing to depend on
+elseif(TOLVANE_DPKG_SHLIBDEPS AND TOLVANE_FILE_PROGRAM)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
