@@ -105,6 +105,7 @@ inline int write_byte(MailboxStream& stream, int byte)
 // the stream before each slow path and when it goes out of scope, and
 // takes the stream's window again after each slow path.  A stream has at
 // most one cursor at a time, and while it has one, nothing else uses it.
+//
 // A read window is always followed by WINDOW_MARK, a control-A: the one
 // byte that both filters test for.  A cursor's fast path then compares the
 // byte itself with the mark; any other byte cannot be past the window, so
