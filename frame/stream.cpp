@@ -47,7 +47,7 @@ platform::OpenFor purpose_of(const ModeRequest& request)
 // could not get its buffer never exists.
 struct StreamBlock {
     MailboxStream stream;
-    char8_t buffer[STREAM_BUFFER_SIZE];
+    char8_t buffer[STREAM_BUFFER_SIZE + 1];  // the last byte for the mark after a full window
 };
 
 MailboxStream* make_stream(int fd, const platform::FileIdentity& identity)

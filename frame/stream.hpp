@@ -37,7 +37,7 @@ struct MailboxStream {
     char8_t* write_pos = nullptr;
     char8_t* write_end = nullptr;
 
-    char8_t* buffer = nullptr;  // STREAM_BUFFER_SIZE bytes, from open to close
+    char8_t* buffer = nullptr;  // STREAM_BUFFER_SIZE bytes and a mark, from open to close
     platform::PlatformFile file;
     bool can_read = false;
     bool can_write = false;
@@ -105,15 +105,38 @@ inline int write_byte(MailboxStream& stream, int byte)
 // the stream before each slow path and when it goes out of scope, and
 // takes the stream's window again after each slow path.  A stream has at
 // most one cursor at a time, and while it has one, nothing else uses it.
+//
+// A read window is always followed by WINDOW_MARK, a control-A: the one
+// byte that both filters test for.  A cursor's fast path then compares the
+// byte itself with the mark; any other byte cannot be past the window, so
+// one comparison serves for the byte and for the window's end, and the
+// compiler folds the filter's own test for a control-A into it.  Only a
+// real control-A, or the mark itself, compares the cursor with the end.
+constexpr char8_t WINDOW_MARK = 0x01;
+
 struct ReadCursor {
-    explicit ReadCursor(MailboxStream& stream) : stream(stream), pos(stream.read_pos), end(stream.read_end) {}
-    ~ReadCursor() { stream.read_pos = pos; }
+    explicit ReadCursor(MailboxStream& stream) : stream(stream) { take_window(); }
+    ~ReadCursor() { hand_back(); }
     ReadCursor(const ReadCursor&) = delete;
     ReadCursor& operator=(const ReadCursor&) = delete;
 
+    // A stream that is not being read has no window; the cursor's empty
+    // window is then this mark alone.
+    static constexpr char8_t NO_WINDOW = WINDOW_MARK;
+
+    void take_window()
+    {
+        pos = stream.read_pos ? stream.read_pos : &NO_WINDOW;
+        end = stream.read_pos ? stream.read_end : &NO_WINDOW;
+    }
+    void hand_back()
+    {
+        if (pos != &NO_WINDOW) stream.read_pos = stream.buffer + (pos - stream.buffer);
+    }
+
     MailboxStream& stream;
-    char8_t* pos;
-    char8_t* end;
+    const char8_t* pos;
+    const char8_t* end;
 };
 
 struct WriteCursor {
@@ -133,11 +156,14 @@ struct WriteCursor {
 // on the stream itself.
 inline int read_byte(ReadCursor& cursor)
 {
-    if (cursor.pos != cursor.end) return *cursor.pos++;
-    cursor.stream.read_pos = cursor.pos;
-    int byte = refill_stream(cursor.stream);
-    cursor.pos = cursor.stream.read_pos;
-    cursor.end = cursor.stream.read_end;
+    int byte = *cursor.pos;
+    if (byte != WINDOW_MARK || cursor.pos != cursor.end) {
+        ++cursor.pos;
+        return byte;
+    }
+    cursor.hand_back();
+    byte = refill_stream(cursor.stream);
+    cursor.take_window();
     return byte;
 }
 

@@ -132,6 +132,7 @@ int refill_stream(MailboxStream& stream) noexcept
         if (loaded > 0) {
             stream.read_pos = stream.buffer;
             stream.read_end = stream.buffer + loaded;
+            *stream.read_end = WINDOW_MARK;
             return *stream.read_pos++;
         }
         if (stream.at_end) break;  // a load of CRs only goes round again

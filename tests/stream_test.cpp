@@ -309,28 +309,32 @@ TEST(StreamCursors, ReadTheStreamsBytesAndHandItBack)
 {
     test::ScratchDir dir;
     std::string path = dir / "in";
-    std::string stored;
-    for (int i = 0; i < 40; ++i) stored += "line " + std::to_string(i) + "\r\n\x01\x01";
-    stored += bytes("41 1A 42");
-    test::write_file(path, stored);
-    for (const char* mode : {"rb", "r"}) {
-        for (std::size_t split : {0u, 1u, 511u, 512u, 700u}) {
-            MailboxStream* stream = open_stream(path.c_str(), mode);
-            ASSERT_NE(stream, nullptr);
-            std::string got;
-            {
-                ReadCursor cursor(*stream);
-                for (int c; got.size() < split && (c = read_byte(cursor)) != END_OF_INPUT;)
-                    got += static_cast<char>(c);
+    // Control-A bytes, which a cursor compares with the mark after its
+    // window, at every place of several loads, and at their ends.
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n\x01\x01";
+    const std::string files[] = {lines + bytes("41 1A 42"), bytes("01*1100 41"), bytes("01*1024")};
+    for (const auto& stored : files) {
+        test::write_file(path, stored);
+        for (const char* mode : {"rb", "r"}) {
+            for (std::size_t split : {0u, 1u, 511u, 512u, 513u, 1023u, 1024u}) {
+                MailboxStream* stream = open_stream(path.c_str(), mode);
+                ASSERT_NE(stream, nullptr);
+                std::string got;
+                {
+                    ReadCursor cursor(*stream);
+                    for (int c; got.size() < split && (c = read_byte(cursor)) != END_OF_INPUT;)
+                        got += static_cast<char>(c);
+                }
+                got += read_all(*stream);
+                {
+                    ReadCursor cursor(*stream);
+                    EXPECT_EQ(read_byte(cursor), END_OF_INPUT);
+                }
+                EXPECT_EQ(close_stream(stream), 0);
+                EXPECT_EQ(show(got), show(read_through(path, mode)))
+                    << mode << ", cursor for " << split << " bytes of " << stored.size();
             }
-            got += read_all(*stream);
-            {
-                ReadCursor cursor(*stream);
-                EXPECT_EQ(read_byte(cursor), END_OF_INPUT);
-            }
-            EXPECT_EQ(close_stream(stream), 0);
-            EXPECT_EQ(show(got), show(read_through(path, mode)))
-                << mode << ", cursor for " << split << " bytes";
         }
     }
 }
