@@ -3,7 +3,8 @@
 #include "delimiter_run.hpp"
 
 // The states of the conversion are places in the loop: copying text,
-// counting a delimiter run, and skipping the line ends after it.  A byte of
+// counting a delimiter run (`pending_run` above 0), and skipping the line
+// ends after it (where a `skip_line_ends` flag would be set).  A byte of
 // text then costs one test of its own besides the streams' window tests.
 void elm_to_waffle(MailboxStream& input_stream, MailboxStream& output_stream, bool output_existed)
 {
