@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr std::uint8_t CR = 0x0D;
-constexpr std::uint8_t LF = 0x0A;
-
 #if TEXT_BY_SHUFFLE
 
 bool can_shuffle()

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t CR = 0x0D;
-constexpr std::uint8_t LF = 0x0A;
-constexpr std::uint8_t CTRL_Z = 0x1A;  // the DOS end of a text file
-
 // Text reading of `count` raw bytes into `out`: every CR dropped, and the
 // input ended at the first 0x1A.  Gives the bytes stored; sets `ended`
 // when a 0x1A was met.

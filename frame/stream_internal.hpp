@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The bytes the DOS text mode translates.
+constexpr std::uint8_t CR = 0x0D;
+constexpr std::uint8_t LF = 0x0A;
+constexpr std::uint8_t CTRL_Z = 0x1A;  // the DOS end of a text file
+
 // Hands the pending output to the file; false when it failed now or
 // earlier.  Leaves an empty write window.
 bool write_out(MailboxStream& stream);
