@@ -36,8 +36,8 @@ void say(MailboxStream* console, std::initializer_list<std::string_view> pieces)
 // can be opened for reading existed, an empty one too.
 bool output_exists(const char* outpath)
 {
-    int handle = open_handle(outpath);
-    if (handle < 0) return false;
+    platform::FileHandle handle = open_handle(outpath);
+    if (handle == platform::NO_FILE) return false;
     close_handle(handle);
     return true;
 }
@@ -47,8 +47,8 @@ bool output_exists(const char* outpath)
 void run_converter(const ConverterProfile& profile, int argc, char** argv)
 {
     platform::prepare_process();
-    standard_output = attach_console(1);
-    standard_error = attach_console(2);
+    standard_output = attach_console(platform::Console::standard_output);
+    standard_error = attach_console(platform::Console::standard_error);
 
     say(standard_output, {profile.banner_title, ".", messages::LINE_END, messages::ATTRIBUTION,
                           messages::LINE_END, messages::LINE_END});

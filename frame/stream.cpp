@@ -36,10 +36,12 @@ ModeRequest parse_mode(const char* mode)
     return request;
 }
 
+// An appending stream is opened for writing alone, "+" or not: nothing
+// ever reads an output, and read access would make a FIFO its own reader
+// and refuse a file that may be written but not read.
 platform::OpenFor purpose_of(const ModeRequest& request)
 {
-    if (request.appends)
-        return request.plus ? platform::OpenFor::reading_appending : platform::OpenFor::appending;
+    if (request.appends) return platform::OpenFor::appending;
     return request.plus ? platform::OpenFor::updating : platform::OpenFor::reading;
 }
 
@@ -50,16 +52,16 @@ struct StreamBlock {
     char8_t buffer[STREAM_BUFFER_SIZE + 1];  // the last byte for the mark after a full window
 };
 
-MailboxStream* make_stream(int fd, const platform::FileIdentity& identity)
+MailboxStream* make_stream(platform::FileHandle handle, platform::FileKind kind)
 {
     auto* block = new (std::nothrow) StreamBlock;
     if (!block) return nullptr;
-    if (!platform::attach_file(block->stream.file, fd, identity)) {
+    if (!attach_file(block->stream.file, handle, kind)) {
         delete block;
         return nullptr;
     }
     block->stream.buffer = block->buffer;
-    block->stream.line_buffered = identity.kind == platform::FileKind::character_device;
+    block->stream.line_buffered = kind == platform::FileKind::character_device;
     return &block->stream;
 }
 
@@ -80,15 +82,15 @@ MailboxStream* open_stream(const char* path, const char* mode)
 {
     ModeRequest request = parse_mode(mode);
     if (!request.valid) return nullptr;
-    platform::FileIdentity identity;
-    int fd = platform::open_descriptor(path, purpose_of(request), &identity);
-    if (fd < 0) return nullptr;
-    MailboxStream* stream = make_stream(fd, identity);
+    platform::FileKind kind;
+    platform::FileHandle handle = platform::open_file(path, purpose_of(request), kind);
+    if (handle == platform::NO_FILE) return nullptr;
+    MailboxStream* stream = make_stream(handle, kind);
     if (!stream) {
-        platform::close_descriptor(fd);
+        platform::close_file(handle);
         return nullptr;
     }
-    stream->can_read = !request.appends || request.plus;
+    stream->can_read = !request.appends;
     stream->can_write = request.appends || request.plus;
     stream->text = request.text;
     stream->next_open = open_streams;
@@ -101,20 +103,21 @@ int close_stream(MailboxStream* stream)
 {
     if (!stream) return -1;
     bool written = write_out(*stream);
-    bool released = platform::release_file(stream->file) == 0;
+    bool released = release_file(stream->file) == 0;
     unlink_open(stream);
     free_stream(stream);
     return written && released ? 0 : -1;
 }
 
-MailboxStream* attach_console(int fd)
+MailboxStream* attach_console(platform::Console which)
 {
-    platform::FileIdentity identity;
-    platform::identify_descriptor(fd, identity);
-    MailboxStream* stream = make_stream(fd, identity);
+    platform::FileKind kind;
+    platform::FileHandle handle = platform::console_handle(which, kind);
+    if (handle == platform::NO_FILE) return nullptr;
+    MailboxStream* stream = make_stream(handle, kind);
     if (stream) {
         stream->can_write = true;
-        stream->text = false;  // console lines end in the host's line end
+        stream->text = platform::CONSOLE_TEXT_MODE;
     }
     return stream;
 }
@@ -124,17 +127,18 @@ void close_open_streams()
     while (open_streams) close_stream(open_streams);
 }
 
-int open_handle(const char* path)
+platform::FileHandle open_handle(const char* path)
 {
-    return platform::open_descriptor(path, platform::OpenFor::probing, nullptr);
+    platform::FileKind kind;
+    return platform::open_file(path, platform::OpenFor::probing, kind);
 }
 
-int close_handle(int handle) { return handle < 0 ? -1 : platform::close_descriptor(handle); }
+int close_handle(platform::FileHandle handle)
+{
+    return handle == platform::NO_FILE ? -1 : platform::close_file(handle);
+}
 
 bool same_file(const MailboxStream& one, const MailboxStream& other)
 {
-    const auto& a = one.file.identity;
-    const auto& b = other.file.identity;
-    return a.kind == platform::FileKind::regular && b.kind == platform::FileKind::regular &&
-           a.device == b.device && a.inode == b.inode;
+    return platform::same_file(one.file.handle, other.file.handle);
 }

@@ -18,7 +18,7 @@
 // force the compiler to reload them after every byte.
 #pragma once
 
-#include "platform.hpp"
+#include "block_file.hpp"
 
 #include <cstddef>
 
@@ -38,7 +38,7 @@ struct MailboxStream {
     char8_t* write_end = nullptr;
 
     char8_t* buffer = nullptr;  // STREAM_BUFFER_SIZE bytes and a mark, from open to close
-    platform::PlatformFile file;
+    BlockFile file;
     bool can_read = false;
     bool can_write = false;
     bool text = true;
@@ -61,9 +61,10 @@ MailboxStream* open_stream(const char* path, const char* mode);
 // close failed.  The stream is released in every case.
 int close_stream(MailboxStream* stream);
 
-// A write-only binary stream over a descriptor that stays open, for the
-// console.  Null when no memory is left.
-MailboxStream* attach_console(int fd);
+// A write-only stream over a console stream, which stays open: a DOS text
+// stream where the host's consoles are, binary elsewhere.  Null when no
+// memory is left.
+MailboxStream* attach_console(platform::Console which);
 
 // Writes out what is pending, through to the system; false on failure.
 bool flush_stream(MailboxStream& stream);
@@ -181,12 +182,12 @@ inline int write_byte(WriteCursor& cursor, int byte)
 }
 
 // The plain read-only open of the output probe: never creates a file and
-// never waits; gives a handle, or -1 for a missing file, a directory or a
-// refused one.
-int open_handle(const char* path);
+// never waits; gives a handle, or -1 (NO_FILE) for a missing file, a
+// folder or a refused one.
+platform::FileHandle open_handle(const char* path);
 
 // Closes a handle of `open_handle`; -1 for one that is not open.
-int close_handle(int handle);
+int close_handle(platform::FileHandle handle);
 
 // True when both streams are on the same regular file, under whatever
 // names they were opened.

@@ -23,12 +23,12 @@ std::size_t load_text(char8_t* out, const std::uint8_t* raw, std::size_t count, 
 }
 
 // Hands `count` bytes to the file as they are.
-bool store_binary(platform::PlatformFile& file, const char8_t* data, std::size_t count)
+bool store_binary(BlockFile& file, const char8_t* data, std::size_t count)
 {
     while (count > 0) {
-        std::size_t room = std::min(platform::room_in_file(file), count);
+        std::size_t room = std::min(room_in_file(file), count);
         std::memcpy(file.block + file.end, data, room);
-        if (!platform::commit_to_file(file, room)) return false;
+        if (!commit_to_file(file, room)) return false;
         data += room;
         count -= room;
     }
@@ -39,12 +39,12 @@ bool store_binary(platform::PlatformFile& file, const char8_t* data, std::size_t
 // where it can, then the text between two LFs in one piece.  A CR LF pair
 // may not fit the room left, so the CR is placed first and the LF goes
 // with the next room.
-bool store_text(platform::PlatformFile& file, const char8_t* data, std::size_t count)
+bool store_text(BlockFile& file, const char8_t* data, std::size_t count)
 {
     const char8_t* end = data + count;
     bool lf_owed = false;
     while (data != end || lf_owed) {
-        std::size_t room = platform::room_in_file(file);
+        std::size_t room = room_in_file(file);
         std::uint8_t* start = file.block + file.end;
         std::uint8_t* out = start;
         std::uint8_t* out_end = out + room;
@@ -70,7 +70,7 @@ bool store_text(platform::PlatformFile& file, const char8_t* data, std::size_t c
             }
             *out++ = LF;
         }
-        if (!platform::commit_to_file(file, static_cast<std::size_t>(out - start))) return false;
+        if (!commit_to_file(file, static_cast<std::size_t>(out - start))) return false;
     }
     return true;
 }
@@ -90,7 +90,7 @@ bool write_out(MailboxStream& stream)
     auto count = static_cast<std::size_t>(stream.write_pos - stream.buffer);
     bool stored = stream.text ? store_text(stream.file, stream.buffer, count)
                               : store_binary(stream.file, stream.buffer, count);
-    if (stored && stream.line_buffered) stored = platform::flush_file(stream.file);
+    if (stored && stream.line_buffered) stored = flush_file(stream.file);
     if (!stored) {
         // The bytes are lost, and so is everything handed over later: the
         // file keeps a clean prefix of the mail rather than one with a gap.
@@ -110,7 +110,7 @@ int refill_stream(MailboxStream& stream) noexcept
         stream.write_pos = stream.write_end = nullptr;
     }
     for (;;) {
-        std::ptrdiff_t available = platform::fill_file(stream.file);
+        std::ptrdiff_t available = fill_file(stream.file);
         if (available <= 0) {
             // A read failure looks like the end of the input to the filter;
             // the stream remembers it for the close.
@@ -156,4 +156,4 @@ int overflow_stream(MailboxStream& stream, int byte) noexcept
     return byte & 0xFF;
 }
 
-bool flush_stream(MailboxStream& stream) { return write_out(stream) && platform::flush_file(stream.file); }
+bool flush_stream(MailboxStream& stream) { return write_out(stream) && flush_file(stream.file); }

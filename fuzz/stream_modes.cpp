@@ -11,12 +11,12 @@
 
 namespace {
 
-const std::size_t BLOCK_SIZES[] = {platform::DEFAULT_BLOCK_SIZE, 1, 7, 511, 512, 513};
+const std::size_t BLOCK_SIZES[] = {DEFAULT_BLOCK_SIZE, 1, 7, 511, 512, 513};
 
 // The platform layer's block size for the streams opened while it lives.
 struct BlockSize {
-    explicit BlockSize(std::size_t size) { platform::block_size = size; }
-    ~BlockSize() { platform::block_size = platform::DEFAULT_BLOCK_SIZE; }
+    explicit BlockSize(std::size_t size) { block_size = size; }
+    ~BlockSize() { block_size = DEFAULT_BLOCK_SIZE; }
     BlockSize(const BlockSize&) = delete;
     BlockSize& operator=(const BlockSize&) = delete;
 };
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t block : BLOCK_SIZES) {
         BlockSize set(block);
         std::string text = fuzz::read_through(stored, "r");
-        if (block == platform::DEFAULT_BLOCK_SIZE) normal_text = text;
+        if (block == DEFAULT_BLOCK_SIZE) normal_text = text;
         require(text == normal_text, "text reading is the same with every block size");
         require(text == fuzz::text_read(bytes), "text reading drops every CR and ends at the first 0x1A");
         require(fuzz::read_through(stored, "rb") == bytes, "binary reading changes nothing");

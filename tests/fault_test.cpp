@@ -1,6 +1,6 @@
 // Every system call of a run made to fail in turn, for both programs: the
 // fault runner (fault_runner.cpp) runs a program with the Nth open, read,
-// write, close or fstat failing, for N from 1 until the run no longer
+// write, close or identify (fstat, GetFileInformationByHandle) failing, for N from 1 until the run no longer
 // makes an Nth such call.  Each time the process must end with the right
 // message and status, never claim success after a fault that lost bytes,
 // and leave in the output only bytes that a clean run would have written.
@@ -18,9 +18,17 @@ namespace {
 
 using test::bytes;
 
-const std::string OPEN_INPUT = "Problems trying to open input file.\n\n";
-const std::string OPEN_OUTPUT = "Problems trying to open output file.\n\n";
-const std::string CLOSE = "Problems trying to close files.\n\n";
+const std::string OPEN_INPUT = test::on_console("Problems trying to open input file.\n\n");
+const std::string OPEN_OUTPUT = test::on_console("Problems trying to open output file.\n\n");
+const std::string CLOSE = test::on_console("Problems trying to close files.\n\n");
+
+#ifdef _WIN32
+constexpr bool HOST_INTERRUPTS_CALLS = false;  // no EINTR
+constexpr bool CONSOLES_ARE_IDENTIFIED = false;  // GetFileType alone, which cannot fail
+#else
+constexpr bool HOST_INTERRUPTS_CALLS = true;
+constexpr bool CONSOLES_ARE_IDENTIFIED = true;
+#endif
 
 // How a run with a fault ends, and what it leaves in the output.
 enum class Outcome { clean, success, open_input, open_output, close };
@@ -43,11 +51,12 @@ struct Expectation {
 };
 
 // A console that cannot be written is ignored, and so is the probe's close.
-// A probe that fails, in its open or in the fstat that tells a folder from
-// a file, counts as a missing output.  An fstat of a standard descriptor
+// A probe that fails, in its open or in the look that tells a folder from
+// a file, counts as a missing output.  A look at a standard descriptor
 // that fails at start-up makes the frame open /dev/null, in case the
 // descriptor was closed; it is open, so /dev/null gets another number and
-// is closed again, and the run is the clean one.  An interrupted open,
+// is closed again, and the run is the clean one.  When the same-file check
+// cannot look at a file, it refuses the output.  An interrupted open,
 // read or write is made again.  Every other fault ends the run with the
 // message of its step.
 const Expectation EXPECTATIONS[] = {
@@ -55,10 +64,11 @@ const Expectation EXPECTATIONS[] = {
     {"open", "*", "input", Outcome::open_input, Output::missing},
     {"open", "*", "probe", Outcome::success, Output::as_new},
     {"open", "*", "output", Outcome::open_output, Output::untouched},
-    {"fstat", "*", "console", Outcome::clean, Output::clean},
-    {"fstat", "*", "input", Outcome::open_input, Output::missing},
-    {"fstat", "*", "probe", Outcome::success, Output::as_new},
-    {"fstat", "*", "output", Outcome::open_output, Output::untouched},
+    {"identify", "*", "console", Outcome::clean, Output::clean},
+    {"identify", "*", "input", Outcome::open_input, Output::missing},
+    {"identify", "*", "probe", Outcome::success, Output::as_new},
+    {"identify", "*", "output", Outcome::open_output, Output::untouched},
+    {"identify", "*", "same-file", Outcome::open_output, Output::untouched},
     {"read", "EINTR", "*", Outcome::clean, Output::clean},  // retried
     {"read", "*", "input", Outcome::close, Output::read_prefix},
     {"write", "EINTR", "*", Outcome::clean, Output::clean},  // retried
@@ -191,7 +201,7 @@ void Faults::expect_console(const Expectation& expect, const test::RunResult& re
         break;
     case Outcome::success:
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.output, program().banner + "Successful conversion of in to out.\n\n");
+        EXPECT_EQ(result.output, program().banner + test::on_console("Successful conversion of in to out.\n\n"));
         EXPECT_EQ(result.error, "");
         break;
     case Outcome::open_input:
@@ -279,27 +289,28 @@ TEST_P(Faults, Open)
     if (is_tolvane(program())) roles.insert("probe");
     check_faults({"open", "EACCES", roles});
     check_faults({"open", "EMFILE", roles});
-    check_faults({"open", "EINTR", {}});
+    if (HOST_INTERRUPTS_CALLS) check_faults({"open", "EINTR", {}});
 }
 
-TEST_P(Faults, Fstat)
+TEST_P(Faults, Identify)
 {
-    std::set<std::string> roles = {"console", "input", "output"};
+    std::set<std::string> roles = {"input", "output", "same-file"};
+    if (CONSOLES_ARE_IDENTIFIED) roles.insert("console");
     if (is_tolvane(program())) roles.insert("probe");
-    check_faults({"fstat", "EBADF", roles});
-    check_faults({"fstat", "EIO", roles});
+    check_faults({"identify", "EBADF", roles});
+    check_faults({"identify", "EIO", roles});
 }
 
 TEST_P(Faults, Read)
 {
     check_faults({"read", "EIO", {"input"}});
-    check_faults({"read", "EINTR", {}});
+    if (HOST_INTERRUPTS_CALLS) check_faults({"read", "EINTR", {}});
 }
 
 TEST_P(Faults, Write)
 {
     check_faults({"write", "ENOSPC", {"output", "console"}});
-    check_faults({"write", "EINTR", {}});
+    if (HOST_INTERRUPTS_CALLS) check_faults({"write", "EINTR", {}});
 }
 
 TEST_P(Faults, Close)

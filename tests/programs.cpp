@@ -1,6 +1,7 @@
 #include "programs.hpp"
 
 #include "messages.hpp"
+#include "platform.hpp"
 
 namespace test {
 
@@ -8,10 +9,20 @@ namespace {
 
 std::string banner(const char* title)
 {
-    return std::string(title) + ".\n" + std::string(messages::ATTRIBUTION) + "\n\n";
+    return on_console(std::string(title) + ".\n" + std::string(messages::ATTRIBUTION) + "\n\n");
 }
 
 }  // namespace
+
+std::string on_console(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' && platform::CONSOLE_TEXT_MODE) out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 const Program& tolvane()
 {

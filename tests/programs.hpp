@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace test {
 
@@ -13,5 +14,9 @@ struct Program {
 
 const Program& tolvane();
 const Program& merisk();
+
+// A console text as it reaches a file: each LF as CR LF on a host whose
+// consoles are DOS text streams.
+std::string on_console(std::string_view text);
 
 }  // namespace test

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <random>
 
 namespace {
@@ -22,7 +20,7 @@ std::string convert(const ConverterProfile& profile, const std::string& input)
     static test::ScratchDir dir;
     std::string in = dir / "in", out = dir / "out";
     test::write_file(in, input);
-    ::unlink(out.c_str());
+    test::remove(out);
     MailboxStream* source = open_stream(in.c_str(), profile.input_mode);
     MailboxStream* target = open_stream(out.c_str(), profile.output_mode);
     EXPECT_TRUE(source && target);

@@ -1,17 +1,9 @@
 #include "support.hpp"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,117 +34,59 @@ std::string show(std::string_view data)
     return out;
 }
 
+std::filesystem::path native(const std::string& path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 std::string read_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(native(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void write_file(const std::string& path, std::string_view data)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 bool exists(const std::string& path)
 {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    std::error_code ignored;
+    return std::filesystem::symlink_status(native(path), ignored).type() != std::filesystem::file_type::not_found;
+}
+
+void remove(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(native(path), ignored);
 }
 
 ScratchDir::ScratchDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mailbox-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    ::chmod(path_.c_str(), 0777);
+    static std::mt19937_64 names{std::random_device{}()};
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path folder = base / ("mailbox-test-" + std::to_string(names()));
+        if (std::filesystem::create_directory(folder)) {
+            // Open to every user, so that a program run as another user
+            // can work in it.
+            std::filesystem::permissions(folder, std::filesystem::perms::all);
+            auto name = folder.u8string();
+            path_.assign(name.begin(), name.end());
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
 }
 
 ScratchDir::~ScratchDir()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-namespace {
-
-// Points `fd` at what the option asks for, in the child.
-void set_console(int fd, Console how, int capture, int shared)
-{
-    switch (how) {
-    case Console::file: ::dup2(capture, fd); break;
-    case Console::shared_file: ::dup2(shared, fd); break;
-    case Console::closed: ::close(fd); break;
-    case Console::broken_pipe: {
-        int ends[2];
-        if (::pipe(ends) != 0) ::_exit(126);
-        ::close(ends[0]);
-        ::dup2(ends[1], fd);
-        ::close(ends[1]);
-        break;
-    }
-    }
-}
-
-}  // namespace
-
-RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
-{
-    ScratchDir capture;
-    std::string out_path = capture / "stdout";
-    std::string err_path = capture / "stderr";
-    int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-
-    // Another user may not reach the build folder, so it runs a copy.
-    std::string path = program;
-    if (options.unprivileged && ::geteuid() == 0) {
-        path = capture / "program";
-        std::filesystem::copy_file(program, path);
-        ::chmod(path.c_str(), 0755);
-    }
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t child = ::fork();
-    if (child == 0) {
-        set_console(1, options.standard_output, out_fd, out_fd);
-        set_console(2, options.standard_error, err_fd, out_fd);
-        ::close(out_fd);
-        ::close(err_fd);
-        int null_fd = ::open("/dev/null", O_RDONLY);
-        ::dup2(null_fd, 0);
-        if (null_fd > 2) ::close(null_fd);
-        ::umask(static_cast<mode_t>(options.umask_value));
-        if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
-        if (options.file_size_limit >= 0) {
-            (void)std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit {};
-            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        }
-        if (options.unprivileged && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
-        }
-        ::alarm(options.time_limit);
-        ::execv(path.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(out_fd);
-    ::close(err_fd);
-
-    RunResult result;
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    result.output = read_file(out_path);
-    result.error = read_file(err_path);
-    return result;
+    std::filesystem::remove_all(native(path_), ignored);
 }
 
 }  // namespace test

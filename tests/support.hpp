@@ -14,9 +14,11 @@ std::string bytes(std::string_view hex);
 // Shows bytes as hexadecimal, for failure messages.
 std::string show(std::string_view data);
 
+// Paths are UTF-8 on every host.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view data);
-bool exists(const std::string& path);
+bool exists(const std::string& path);  // a link to nothing exists too
+void remove(const std::string& path);
 
 // A scratch folder, removed with everything in it at the end of the test.
 // It is open to every user, so that a program run as another user can
@@ -39,9 +41,11 @@ enum class Console { file, closed, broken_pipe, shared_file };
 struct RunOptions {
     Console standard_output = Console::file;
     Console standard_error = Console::file;
+    // POSIX only:
     bool unprivileged = false;  // run as user and group 65534 when we are root
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     int umask_value = 022;
+
     std::string working_dir;   // empty: the test's own
     unsigned time_limit = 20;  // seconds until the program is killed
 };
@@ -53,7 +57,7 @@ struct RunResult {
 };
 
 // Runs `program` with `args` and waits for it; it is killed when its time
-// limit has passed.
+// limit has passed.  Each host has its own (posix/, windows/).
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options = {});
 

@@ -3,7 +3,7 @@
 
 #include "tolvane_profile.hpp"
 
-int main(int argc, char** argv)
+int program_main(int argc, char** argv)
 {
     run_converter(TOLVANE_PROFILE, argc, argv);
     end_process(0);

@@ -1,6 +1,7 @@
 // The mailbox streams: the DOS text and binary modes, buffer-load
 // boundaries, appending, the write-out rule and the open failures.
 
+#include "posix/posix_calls.hpp"
 #include "stream.hpp"
 #include "stream_internal.hpp"
 #include "support.hpp"
@@ -22,8 +23,8 @@ using test::show;
 
 // Sets the platform block size for one test and puts it back.
 struct BlockSize {
-    explicit BlockSize(std::size_t size) { platform::block_size = size; }
-    ~BlockSize() { platform::block_size = platform::DEFAULT_BLOCK_SIZE; }
+    explicit BlockSize(std::size_t size) { block_size = size; }
+    ~BlockSize() { block_size = DEFAULT_BLOCK_SIZE; }
 };
 
 // Puts the real system calls back after a test that replaced one.
@@ -79,8 +80,8 @@ TEST(StreamReading, ModesTranslateAsDos)
         {"r+b", "41 0D 0A 1A", "41 0D 0A 1A"},
         {"rb+", "41 0D 0A 1A", "41 0D 0A 1A"},
         {"rbz", "0D 1A", "0D 1A"},          // later characters are ignored
-        {"a+", "41 0D 0A 1A 42", "41 0A"},  // appending with read access
-        {"a+b", "41 0D 0A", "41 0D 0A"},
+        {"a+", "41 0D 0A 1A 42", ""},  // an output is never read, "+" or not
+        {"a+b", "41 0D 0A", ""},
     };
     test::ScratchDir dir;
     std::string path = dir / "in";
@@ -118,7 +119,7 @@ TEST(StreamReading, LoadBoundariesChangeNothing)
         {"0D 0A", "0A", false},
         {"0D 0D 0A 0D", "0A", false},
     };
-    const std::size_t blocks[] = {1, 7, 511, 512, 513, platform::DEFAULT_BLOCK_SIZE};
+    const std::size_t blocks[] = {1, 7, 511, 512, 513, DEFAULT_BLOCK_SIZE};
     test::ScratchDir dir;
     std::string path = dir / "in";
     for (std::size_t block : blocks) {
@@ -205,7 +206,7 @@ TEST(StreamWriting, ModesTranslateAsDos)
 // CR LF pair but not the LF.
 TEST(StreamWriting, TextLineEndsAcrossWriteOuts)
 {
-    const std::size_t blocks[] = {1, 2, 7, 511, 512, 513, platform::DEFAULT_BLOCK_SIZE};
+    const std::size_t blocks[] = {1, 2, 7, 511, 512, 513, DEFAULT_BLOCK_SIZE};
     test::ScratchDir dir;
     std::string path = dir / "out";
     for (std::size_t block : blocks) {
@@ -213,7 +214,7 @@ TEST(StreamWriting, TextLineEndsAcrossWriteOuts)
         for (std::size_t offset : {0u, 510u, 511u, 512u, 513u}) {
             std::string handed = std::string(offset, 'x') + "\n\n" + std::string(600, 'y') + "\n";
             std::string stored = std::string(offset, 'x') + "\r\n\r\n" + std::string(600, 'y') + "\r\n";
-            ::unlink(path.c_str());
+            test::remove(path);
             write_through(path, "a", handed);
             EXPECT_EQ(test::read_file(path), stored) << "LF at " << offset << ", blocks of " << block;
         }
@@ -238,10 +239,10 @@ TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
     for (const auto& text : texts) {
         std::string want;
         for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        for (std::size_t block : {std::size_t{7}, platform::DEFAULT_BLOCK_SIZE}) {
+        for (std::size_t block : {std::size_t{7}, DEFAULT_BLOCK_SIZE}) {
             BlockSize size(block);
             std::string path = dir / "out";
-            ::unlink(path.c_str());
+            test::remove(path);
             write_through(path, "a", text);
             ASSERT_EQ(test::read_file(path), want) << "blocks of " << block << ": " << show(text);
         }

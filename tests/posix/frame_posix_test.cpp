@@ -1,0 +1,153 @@
+// The command frame under the faults and file kinds that POSIX gives:
+// refused opens, read errors, a full device, a file-size limit, the umask
+// and FIFOs as the output.
+
+#include "frame_fixture.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace frame_test {
+namespace {
+
+// Root is never refused an open, so these run as an unprivileged user.
+TEST_P(Frame, RefusedOpens)
+{
+    auto unprivileged = with([](test::RunOptions& o) { o.unprivileged = true; });
+    test::write_file(in, MAILBOX);
+    test::write_file(out, "old");
+    ::chmod(out.c_str(), 0444);
+    expect_failure(run({"in", "out"}, unprivileged), OPEN_OUTPUT);
+    EXPECT_EQ(test::read_file(out), "old");
+
+    std::string secret = dir / "secret";
+    test::write_file(secret, MAILBOX);
+    ::chmod(secret.c_str(), 0200);
+    expect_failure(run({"secret", "new"}, unprivileged), OPEN_INPUT);
+    EXPECT_FALSE(test::exists(dir / "new"));
+}
+
+// An output that may be written but not read: the conversion is appended,
+// and to tolvane, whose probe cannot read it, it is a new output.
+TEST_P(Frame, WriteOnlyOutputIsAppendedTo)
+{
+    test::write_file(in, MAILBOX);
+    test::write_file(out, "old");
+    ::chmod(out.c_str(), 0222);
+    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.unprivileged = true; }));
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(test::read_file(out), "old" + converted(program()));
+}
+
+// Each fault ends with the close message and no success line, and what
+// the filter wrote before it still reaches the output.
+TEST_P(Frame, ReadErrorIsNeverSuccess)
+{
+    // Reading the program's own memory at offset 0 fails with EIO.
+    expect_failure(run({"/proc/self/mem", "out"}), CLOSE);
+    std::string want = program().name == std::string("tolvane") ? test::bytes("01*4") : "";
+    EXPECT_EQ(test::read_file(out), want) << "the final run still lands";
+}
+
+TEST_P(Frame, FullDeviceIsNeverSuccess)
+{
+    test::write_file(in, MAILBOX);
+    expect_failure(run({"in", "/dev/full"}), CLOSE);
+}
+
+TEST_P(Frame, FileSizeLimitIsNeverSuccess)
+{
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += MAILBOX;
+    test::write_file(in, big);
+    expect_failure(run({"in", "out"}, with([&](test::RunOptions& o) { o.file_size_limit = 8192; })), CLOSE);
+    // What landed is a clean beginning of the conversion, without a gap.
+    test::write_file(dir / "in2", big);
+    ASSERT_EQ(run({"in2", "whole"}).status, 0);
+    std::string part = test::read_file(out);
+    EXPECT_EQ(part.size(), 8192u);
+    EXPECT_EQ(part, test::read_file(dir / "whole").substr(0, part.size()));
+}
+
+TEST_P(Frame, NewOutputIsOrdinaryWithTheUmask)
+{
+    test::write_file(in, MAILBOX);
+    for (int mask : {022, 0, 077}) {
+        test::remove(out);
+        ASSERT_EQ(run({"in", "out"}, with([&](test::RunOptions& o) { o.umask_value = mask; })).status, 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(out.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(0666 & ~mask));
+    }
+}
+
+// Reads the FIFO `path`, after `delay`, until its end or until `limit`
+// bytes have come, then closes it.
+std::string read_fifo(const std::string& path, std::chrono::milliseconds delay, std::size_t limit)
+{
+    std::this_thread::sleep_for(delay);
+    std::string got;
+    int fd = ::open(path.c_str(), O_RDONLY);
+    char chunk[4096];
+    for (ssize_t n; got.size() < limit && (n = ::read(fd, chunk, std::min(sizeof chunk, limit - got.size()))) > 0;)
+        got.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    return got;
+}
+
+// A FIFO as the output: the probe must not wait for a writer, and every
+// byte reaches the reader, also one that comes only after the program has
+// started (the program waits for it, as a shell redirection does).  A
+// FIFO can be opened for reading, so to tolvane it is an output that
+// existed.
+TEST_P(Frame, FifoOutputReachesItsReader)
+{
+    test::write_file(in, MAILBOX);
+    bool probes = program().name == std::string("tolvane");
+    for (auto delay : {std::chrono::milliseconds{0}, std::chrono::milliseconds{300}}) {
+        test::remove(out);
+        ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
+        std::string got;
+        std::thread reader([&] { got = read_fifo(out, delay, std::string::npos); });
+        auto result = run({"in", "out"});
+        reader.join();
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(got, probes ? test::bytes("41 0D 0A 01*4") : converted(program()));
+    }
+}
+
+// A reader that leaves before the end: the rest cannot be written, and
+// that is never a success.
+TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
+{
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big += MAILBOX;
+    test::write_file(in, big);
+    ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
+    std::thread reader([&] { read_fifo(out, std::chrono::milliseconds{0}, 10); });
+    auto result = run({"in", "out"});
+    reader.join();
+    expect_failure(result, CLOSE);
+}
+
+// The output named as the program's own standard output, a pipe whose
+// reader has gone: the bytes cannot reach anyone, so no success.
+TEST_P(Frame, StandardOutputWithoutReaderIsNeverSuccess)
+{
+    test::write_file(in, MAILBOX);
+    auto result =
+        run({"in", "/dev/stdout"}, with([](test::RunOptions& o) { o.standard_output = test::Console::broken_pipe; }));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.error, CLOSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Frame, testing::Values(&test::tolvane(), &test::merisk()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+}  // namespace
+}  // namespace frame_test

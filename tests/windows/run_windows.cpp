@@ -1,0 +1,114 @@
+// Running a program as a process on Windows: CreateProcessW with the
+// console streams on files, a command line quoted as the C runtime splits
+// it, and a time limit.
+
+#include "support.hpp"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace test {
+
+namespace {
+
+std::wstring wide(const std::string& text)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+// One argument as the runtime's command-line splitting gives it back:
+// quoted, with the backslashes before a quote doubled.
+std::wstring quoted(const std::wstring& argument)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+HANDLE inheritable_file(const std::string& path, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The handle a console stream of the child gets, and what to close after.
+HANDLE console_for(Console how, HANDLE capture, HANDLE shared, HANDLE& to_close)
+{
+    switch (how) {
+    case Console::file: return capture;
+    case Console::shared_file: return shared;
+    case Console::closed: return INVALID_HANDLE_VALUE;
+    case Console::broken_pipe: {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE read_end, write_end;
+        if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+        CloseHandle(read_end);
+        to_close = write_end;
+        return write_end;
+    }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
+{
+    if (options.unprivileged || options.file_size_limit >= 0 || options.umask_value != 022)
+        throw std::logic_error("a POSIX-only run option on Windows");
+    ScratchDir capture;
+    std::string out_path = capture / "stdout";
+    std::string err_path = capture / "stderr";
+    HANDLE out = inheritable_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE nothing = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out_pipe = nullptr, err_pipe = nullptr;
+
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = nothing;
+    start.hStdOutput = console_for(options.standard_output, out, out, out_pipe);
+    start.hStdError = console_for(options.standard_error, err, out, err_pipe);
+
+    std::wstring command = quoted(wide(program));
+    for (const auto& arg : args) command += L" " + quoted(wide(arg));
+    std::wstring folder = wide(options.working_dir);
+    PROCESS_INFORMATION child{};
+    BOOL started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  folder.empty() ? nullptr : folder.c_str(), &start, &child);
+    for (HANDLE handle : {out, err, nothing, out_pipe, err_pipe})
+        if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!started) throw std::runtime_error("cannot start " + program);
+
+    RunResult result;
+    if (WaitForSingleObject(child.hProcess, options.time_limit * 1000) != WAIT_OBJECT_0) {
+        TerminateProcess(child.hProcess, 128 + 9);
+        WaitForSingleObject(child.hProcess, INFINITE);
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    result.status = static_cast<int>(status);
+    result.output = read_file(out_path);
+    result.error = read_file(err_path);
+    return result;
+}
+
+}  // namespace test
