@@ -3,14 +3,15 @@
 # /usr/src/googletest, with the same compiler as the programs.
 if(CMAKE_CROSSCOMPILING)
     set(TOLVANE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for a cross build")
-    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-    # GoogleTest's own code is not held to the project's warnings.
-    set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
-    add_subdirectory(${TOLVANE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-    add_library(GTest::gtest ALIAS gtest)
-    add_library(GTest::gtest_main ALIAS gtest_main)
+    block(SCOPE_FOR VARIABLES)
+        set(BUILD_GMOCK OFF)
+        set(INSTALL_GTEST OFF)
+        set(gtest_disable_pthreads ON)
+        # GoogleTest's own code is not held to the project's warnings.
+        set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
+        # Its build names the targets GTest::gtest and GTest::gtest_main.
+        add_subdirectory(${TOLVANE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    endblock()
 else()
     find_package(GTest REQUIRED)
 endif()

@@ -12,7 +12,14 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "append to their output and store exactly the bytes that the MS-DOS"
     "programs they come from stored, DOS text and binary file modes"
     "included.")
-set(CPACK_GENERATOR "DEB;TGZ")
+if(WIN32)
+    # A ZIP that unpacks into one folder with both programs and their
+    # documents.
+    set(CPACK_GENERATOR "ZIP")
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x86_64")
+else()
+    set(CPACK_GENERATOR "DEB;TGZ")
+endif()
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

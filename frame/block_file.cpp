@@ -59,7 +59,8 @@ bool flush_file(BlockFile& file)
     if (!file.writing) return true;
     bool ok = true;
     while (file.start < file.end) {
-        std::ptrdiff_t put = platform::write_file(file.handle, file.block + file.start, file.end - file.start);
+        std::ptrdiff_t put =
+            platform::write_file(file.handle, file.block + file.start, file.end - file.start);
         if (put <= 0) {
             ok = false;
             break;

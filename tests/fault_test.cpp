@@ -23,7 +23,7 @@ const std::string OPEN_OUTPUT = test::on_console("Problems trying to open output
 const std::string CLOSE = test::on_console("Problems trying to close files.\n\n");
 
 #ifdef _WIN32
-constexpr bool HOST_INTERRUPTS_CALLS = false;  // no EINTR
+constexpr bool HOST_INTERRUPTS_CALLS = false;    // no EINTR
 constexpr bool CONSOLES_ARE_IDENTIFIED = false;  // GetFileType alone, which cannot fail
 #else
 constexpr bool HOST_INTERRUPTS_CALLS = true;
@@ -201,7 +201,8 @@ void Faults::expect_console(const Expectation& expect, const test::RunResult& re
         break;
     case Outcome::success:
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.output, program().banner + test::on_console("Successful conversion of in to out.\n\n"));
+        EXPECT_EQ(result.output,
+                  program().banner + test::on_console("Successful conversion of in to out.\n\n"));
         EXPECT_EQ(result.error, "");
         break;
     case Outcome::open_input:

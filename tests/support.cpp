@@ -56,7 +56,8 @@ void write_file(const std::string& path, std::string_view data)
 bool exists(const std::string& path)
 {
     std::error_code ignored;
-    return std::filesystem::symlink_status(native(path), ignored).type() != std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(native(path), ignored).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 void remove(const std::string& path)

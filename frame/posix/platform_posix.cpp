@@ -82,7 +82,8 @@ int close_file(FileHandle file) { return system_calls.close(descriptor(file)) ==
 
 bool same_file(FileHandle one, FileHandle other)
 {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (system_calls.fstat(descriptor(one), &a) != 0 || system_calls.fstat(descriptor(other), &b) != 0)
         return true;
     return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;

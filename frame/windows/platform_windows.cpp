@@ -90,8 +90,8 @@ FileKind kind_of(HANDLE handle)
 
 }  // namespace
 
-const SystemCalls REAL_SYSTEM_CALLS = {CreateFileW, ReadFile, WriteFile, WriteConsoleW, CloseHandle,
-                                       GetFileInformationByHandle};
+const SystemCalls REAL_SYSTEM_CALLS = {CreateFileW,   ReadFile,    WriteFile,
+                                       WriteConsoleW, CloseHandle, GetFileInformationByHandle};
 SystemCalls system_calls = REAL_SYSTEM_CALLS;
 
 const bool CONSOLE_TEXT_MODE = true;
@@ -117,8 +117,9 @@ FileHandle open_file(const char* path, OpenFor purpose, FileKind& kind)
         break;
     }
     // No sharing restriction: the DOS programs asked for none either.
-    HANDLE handle = system_calls.create_file(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        system_calls.create_file(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     delete[] name;
     if (handle == INVALID_HANDLE_VALUE) return NO_FILE;
 
@@ -147,7 +148,8 @@ std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
     if (ConsoleStream* console = console_of(handle_of(file)))
         return write_console(*console, static_cast<const char*>(data), count);
     DWORD put = 0;
-    if (!system_calls.write_file(handle_of(file), data, call_size(count), &put, nullptr) || put == 0) return -1;
+    if (!system_calls.write_file(handle_of(file), data, call_size(count), &put, nullptr) || put == 0)
+        return -1;
     return put;
 }
 
@@ -155,9 +157,11 @@ int close_file(FileHandle file) { return system_calls.close_handle(handle_of(fil
 
 bool same_file(FileHandle one, FileHandle other)
 {
-    if (kind_of(handle_of(one)) != FileKind::disk || kind_of(handle_of(other)) != FileKind::disk) return false;
+    if (kind_of(handle_of(one)) != FileKind::disk || kind_of(handle_of(other)) != FileKind::disk)
+        return false;
     BY_HANDLE_FILE_INFORMATION a, b;
-    if (!system_calls.file_information(handle_of(one), &a) || !system_calls.file_information(handle_of(other), &b))
+    if (!system_calls.file_information(handle_of(one), &a) ||
+        !system_calls.file_information(handle_of(other), &b))
         return true;
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
            a.nFileIndexLow == b.nFileIndexLow;

@@ -9,8 +9,8 @@ namespace platform {
 
 struct SystemCalls {
     HANDLE(WINAPI* create_file)
-    (LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
-     DWORD flags, HANDLE model);
+    (LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+     HANDLE model);
     BOOL(WINAPI* read_file)(HANDLE file, LPVOID data, DWORD count, LPDWORD got, LPOVERLAPPED overlapped);
     BOOL(WINAPI* write_file)
     (HANDLE file, LPCVOID data, DWORD count, LPDWORD put, LPOVERLAPPED overlapped);

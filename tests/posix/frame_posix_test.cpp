@@ -94,7 +94,8 @@ std::string read_fifo(const std::string& path, std::chrono::milliseconds delay, 
     std::string got;
     int fd = ::open(path.c_str(), O_RDONLY);
     char chunk[4096];
-    for (ssize_t n; got.size() < limit && (n = ::read(fd, chunk, std::min(sizeof chunk, limit - got.size()))) > 0;)
+    for (ssize_t n;
+         got.size() < limit && (n = ::read(fd, chunk, std::min(sizeof chunk, limit - got.size()))) > 0;)
         got.append(chunk, static_cast<std::size_t>(n));
     ::close(fd);
     return got;
@@ -140,8 +141,8 @@ TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
 TEST_P(Frame, StandardOutputWithoutReaderIsNeverSuccess)
 {
     test::write_file(in, MAILBOX);
-    auto result =
-        run({"in", "/dev/stdout"}, with([](test::RunOptions& o) { o.standard_output = test::Console::broken_pipe; }));
+    auto result = run({"in", "/dev/stdout"},
+                      with([](test::RunOptions& o) { o.standard_output = test::Console::broken_pipe; }));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.error, CLOSE);
 }

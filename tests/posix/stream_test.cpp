@@ -1,8 +1,8 @@
 // The mailbox streams: the DOS text and binary modes, buffer-load
 // boundaries, appending, the write-out rule and the open failures.
 
-#include "posix/posix_calls.hpp"
 #include "stream.hpp"
+#include "posix/posix_calls.hpp"
 #include "stream_internal.hpp"
 #include "support.hpp"
 
@@ -79,7 +79,7 @@ TEST(StreamReading, ModesTranslateAsDos)
         {"rx", "41 0D 0A", "41 0A"},  // an unknown letter: the default
         {"r+b", "41 0D 0A 1A", "41 0D 0A 1A"},
         {"rb+", "41 0D 0A 1A", "41 0D 0A 1A"},
-        {"rbz", "0D 1A", "0D 1A"},          // later characters are ignored
+        {"rbz", "0D 1A", "0D 1A"},     // later characters are ignored
         {"a+", "41 0D 0A 1A 42", ""},  // an output is never read, "+" or not
         {"a+b", "41 0D 0A", ""},
     };
