@@ -66,6 +66,29 @@ void remove(const std::string& path)
     std::filesystem::remove(native(path), ignored);
 }
 
+void make_sparse(const std::string& path, const std::string& head, std::uint64_t zeros,
+                 const std::string& tail)
+{
+    write_file(path, head);
+    std::filesystem::resize_file(native(path), head.size() + zeros);
+    std::fstream file(native(path), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(head.size() + zeros));
+    file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!file.flush()) throw std::runtime_error("cannot make the sparse file " + path);
+}
+
+std::string read_at(const std::string& path, std::uint64_t offset, std::size_t count)
+{
+    std::ifstream in(native(path), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string got(count, '\0');
+    in.read(got.data(), static_cast<std::streamsize>(count));
+    got.resize(static_cast<std::size_t>(in.gcount()));
+    return got;
+}
+
+std::uint64_t size_of(const std::string& path) { return std::filesystem::file_size(native(path)); }
+
 ScratchDir::ScratchDir()
 {
     static std::mt19937_64 names{std::random_device{}()};

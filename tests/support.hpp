@@ -2,6 +2,7 @@
 // hexadecimal, and running a built program as a process.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,15 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view data);
 bool exists(const std::string& path);  // a link to nothing exists too
 void remove(const std::string& path);
+
+// Files past 4 GiB, where a 32-bit size or offset would wrap.
+constexpr std::uint64_t FOUR_GIB = std::uint64_t{4} << 30;
+// Makes `path` a sparse file: `head`, `zeros` zero bytes, then `tail`.
+void make_sparse(const std::string& path, const std::string& head, std::uint64_t zeros,
+                 const std::string& tail);
+// `count` bytes of `path` from `offset`, read without reading the rest.
+std::string read_at(const std::string& path, std::uint64_t offset, std::size_t count);
+std::uint64_t size_of(const std::string& path);
 
 // A scratch folder, removed with everything in it at the end of the test.
 // It is open to every user, so that a program run as another user can

@@ -1,7 +1,7 @@
-// Mailboxes larger than 4 GiB, where a 32-bit size or offset would wrap:
-// appending to such an output, and (as a benchmark, since it moves 4 GiB
-// through each program) converting such an input.  The large files are
-// sparse, so they cost neither disk nor time to make.
+// A mailbox larger than 4 GiB as the input, where a 32-bit size or offset
+// would wrap.  It moves 4 GiB through each program, so it runs with the
+// benchmarks.  The input is sparse, so it costs neither disk nor time to
+// make, and the output a FIFO, so that nothing lands on disk.
 
 #include "programs.hpp"
 #include "support.hpp"
@@ -21,65 +21,9 @@ namespace {
 
 using test::bytes;
 
-constexpr off_t FOUR_GIB = off_t{4} << 30;
+constexpr off_t FOUR_GIB = test::FOUR_GIB;
 
 bool is_tolvane(const test::Program& program) { return program.name == std::string("tolvane"); }
-
-// Makes `path` a sparse file: `head`, `zeros` zero bytes, then `tail`.
-void make_sparse(const std::string& path, const std::string& head, off_t zeros, const std::string& tail)
-{
-    const off_t tail_at = static_cast<off_t>(head.size()) + zeros;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    bool made = fd >= 0 && ::ftruncate(fd, tail_at) == 0 &&
-                ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-                ::pwrite(fd, tail.data(), tail.size(), tail_at) == static_cast<ssize_t>(tail.size());
-    if (fd >= 0) made = ::close(fd) == 0 && made;
-    ASSERT_TRUE(made) << "a sparse file past 4 GiB: " << path;
-}
-
-// `count` bytes of `path` from `offset`, read without reading the rest.
-std::string read_at(const std::string& path, off_t offset, std::size_t count)
-{
-    std::string got(count, '\0');
-    int fd = ::open(path.c_str(), O_RDONLY);
-    ssize_t read = fd < 0 ? -1 : ::pread(fd, got.data(), count, offset);
-    if (fd >= 0) ::close(fd);
-    got.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
-    return got;
-}
-
-off_t size_of(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-}
-
-class LargeOutput : public testing::TestWithParam<const test::Program*> {};
-
-// An earlier mailbox past 4 GiB: the conversion lands after its end, and
-// to tolvane it is an output that existed, so the first run is dropped.
-TEST_P(LargeOutput, ConversionLandsAfterItsEnd)
-{
-    const test::Program& program = *GetParam();
-    test::ScratchDir dir;
-    const off_t earlier = FOUR_GIB + 12345;  // past 4 GiB, and on no block boundary
-    std::string input =
-        bytes(is_tolvane(program) ? "01*4 0A 41 0A 01*4 0A 42" : "01*4 41 0D 0A 01*4 42 0D 0A 01*4");
-    std::string appended =
-        bytes(is_tolvane(program) ? "41 0D 0A 01*4 42 01*4" : "01*4 0A 41 0A 01*4 0A 42 0A");
-    test::write_file(dir / "in", input);
-    make_sparse(dir / "out", "", earlier - 1, "X");
-
-    auto result = test::run(program.path, {dir / "in", dir / "out"});
-    EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(size_of(dir / "out"), earlier + static_cast<off_t>(appended.size()));
-    EXPECT_EQ(test::show(read_at(dir / "out", earlier - 1, appended.size() + 1)), test::show("X" + appended))
-        << "the earlier last byte, then the conversion";
-    EXPECT_EQ(read_at(dir / "out", 0, 16), std::string(16, '\0')) << "the earlier start is unchanged";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothPrograms, LargeOutput, testing::Values(&test::tolvane(), &test::merisk()),
-                         [](const auto& info) { return std::string(info.param->name); });
 
 // What a reader of the output must see: pieces of bytes, and long
 // stretches of zero bytes given as their length.
@@ -143,7 +87,7 @@ TEST_P(LargeInput, WholeMailboxIsConverted)
     const bool tolvane = is_tolvane(program);
     std::string head = bytes(tolvane ? "01*4 0A 48 69 0A" : "01*4 48 69 0D 0A");
     std::string tail = bytes(tolvane ? "0A 01*4 0A 59 6F 0A" : "0D 0A 01*4 59 6F 0D 0A 01*4");
-    make_sparse(dir / "in", head, zeros, tail);
+    test::make_sparse(dir / "in", head, zeros, tail);
     ASSERT_EQ(::mkfifo((dir / "out").c_str(), 0666), 0);
     std::vector<Piece> want =
         tolvane

@@ -461,7 +461,7 @@ TEST(StreamHandles, ProbeOpensReadableFilesOnly)
     test::ScratchDir dir;
     test::write_file(dir / "empty", "");
     ::mkdir((dir / "folder").c_str(), 0777);
-    int handle = open_handle((dir / "empty").c_str());
+    platform::FileHandle handle = open_handle((dir / "empty").c_str());
     EXPECT_GE(handle, 0);
     EXPECT_EQ(close_handle(handle), 0);
     EXPECT_EQ(open_handle((dir / "missing").c_str()), -1);
