@@ -7,14 +7,24 @@
 
 #include <cstdint>
 
-constexpr int CONTROL_A = 0x01;
-constexpr int LINE_FEED = 0x0A;
-
 // Wide enough for a run as long as any file: a narrower count would wrap
 // and lose or corrupt the run.
 using RunLength = std::uint64_t;
 
-inline void write_run(WriteCursor& output, RunLength length)
+// A run of control-A bytes to write from, made at compile time.
+struct ConstantRun {
+    char8_t bytes[64];
+    constexpr ConstantRun() : bytes{}
+    {
+        for (char8_t& byte : bytes) byte = CONTROL_A;
+    }
+};
+inline constexpr ConstantRun CONSTANT_RUN{};
+
+// Writes a run of `length` control-A bytes, in pieces of the constant run.
+inline void write_run(MailboxStream& output, RunLength length)
 {
-    for (; length > 0; --length) write_byte(output, CONTROL_A);
+    constexpr std::size_t PIECE = sizeof CONSTANT_RUN.bytes;
+    for (; length > PIECE; length -= PIECE) write_span(output, CONSTANT_RUN.bytes, PIECE);
+    write_span(output, CONSTANT_RUN.bytes, static_cast<std::size_t>(length));
 }

@@ -1,11 +1,13 @@
-// The DOS text translation a buffer at a time: the CRs dropped from a load,
-// and each LF of a write-out stored as CR LF.
+// The DOS text translation in bulk: where the read window of a text stream
+// ends (the next CR or 0x1A), and each LF of a write stored as CR LF.
 //
-// Where the processor can shuffle bytes (SSSE3, which every x86-64
-// processor of the last fifteen years has), both go eight or sixteen bytes
-// at a time, with no branch on where the CRs or LFs stand.  A line at a
-// time, the processor mispredicts about one branch a line, and the
-// translation took twice as long.
+// The search compares sixteen bytes at a time with SSE2, which every
+// x86-64 processor has.  Where the processor can shuffle bytes (SSSE3,
+// checked at run time; every x86-64 processor of the last fifteen years
+// has it), the LFs become CR LF sixteen bytes at a time, with no branch on
+// where they stand.  A line at a time, the processor mispredicts about one
+// branch a line, and the translation took twice as long.  Other hosts use
+// the portable twins.
 
 #include "stream_internal.hpp"
 
@@ -14,39 +16,22 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TEXT_BY_SHUFFLE 1
+#define TEXT_BY_VECTOR 1
+#include <emmintrin.h>
 #include <tmmintrin.h>
 #else
-#define TEXT_BY_SHUFFLE 0
+#define TEXT_BY_VECTOR 0
 #endif
 
 namespace {
 
-#if TEXT_BY_SHUFFLE
+#if TEXT_BY_VECTOR
 
 bool can_shuffle()
 {
     static const bool supported = __builtin_cpu_supports("ssse3");
     return supported;
 }
-
-// For each pattern of CRs among 8 bytes (a bit per byte), the places of the
-// other bytes in order, then 0x80, which a shuffle turns into a zero byte;
-// `offset` 8 gives the places in the upper half of 16 bytes.
-using Places = std::array<std::array<std::uint8_t, 8>, 256>;
-constexpr Places places_of_kept_bytes(unsigned offset)
-{
-    Places places{};
-    for (unsigned pattern = 0; pattern < 256; ++pattern) {
-        unsigned n = 0;
-        for (unsigned i = 0; i < 8; ++i)
-            if (!(pattern >> i & 1)) places[pattern][n++] = static_cast<std::uint8_t>(i + offset);
-        for (; n < 8; ++n) places[pattern][n] = 0x80;
-    }
-    return places;
-}
-constexpr Places LOWER_PLACES = places_of_kept_bytes(0);
-constexpr Places UPPER_PLACES = places_of_kept_bytes(8);
 
 // For each pattern of LFs among 8 bytes, where each byte goes when every LF
 // becomes CR LF (0x80 for the CRs, which come from `CRS_OF_PATTERN`).
@@ -81,39 +66,23 @@ constexpr std::array<std::uint8_t, 256> bit_counts()
 }
 constexpr std::array<std::uint8_t, 256> BIT_COUNTS = bit_counts();
 
-__m128i load_places(const std::array<std::uint8_t, 8>& places)
-{
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(places.data()));
-}
-
-// Sixteen bytes at a time: each half is packed by one shuffle and stored
-// whole, and the next store begins after its kept bytes.  No store reaches
-// past the input's length.
-__attribute__((target("ssse3"))) std::size_t drop_crs_by_shuffle(char8_t* out, const std::uint8_t* raw,
-                                                                 std::size_t count)
+// The first CR or 0x1A, sixteen bytes at a time.
+const char8_t* find_text_stop_by_vector(const char8_t* data, const char8_t* end)
 {
     const __m128i crs = _mm_set1_epi8(static_cast<char>(CR));
-    const std::uint8_t* end = raw + count;
-    char8_t* next = out;
-    for (; end - raw >= 16; raw += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw));
-        auto pattern = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
-        unsigned lower = pattern & 0xFF, upper = pattern >> 8;
-        __m128i order =
-            _mm_unpacklo_epi64(load_places(LOWER_PLACES[lower]), load_places(UPPER_PLACES[upper]));
-        __m128i kept = _mm_shuffle_epi8(bytes, order);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), kept);
-        next += 8 - BIT_COUNTS[lower];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), _mm_unpackhi_epi64(kept, kept));
-        next += 8 - BIT_COUNTS[upper];
+    const __m128i ends = _mm_set1_epi8(static_cast<char>(CTRL_Z));
+    for (; end - data >= 16; data += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, ends))));
+        if (found) return data + __builtin_ctz(found);
     }
-    std::size_t packed = static_cast<std::size_t>(next - out);
-    return packed + drop_crs_portable(next, raw, static_cast<std::size_t>(end - raw));
+    return find_text_stop_portable(data, end);
 }
 
 // Eight bytes into sixteen: one shuffle spreads them out, and the CRs are
 // laid into the gaps before the LFs.
-__attribute__((target("ssse3"))) std::uint8_t* spread(std::uint8_t* out, __m128i bytes, unsigned pattern)
+__attribute__((target("ssse3"))) char8_t* spread(char8_t* out, __m128i bytes, unsigned pattern)
 {
     __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPANSION.places[pattern].data()));
     __m128i crs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPANSION.crs[pattern].data()));
@@ -122,9 +91,8 @@ __attribute__((target("ssse3"))) std::uint8_t* spread(std::uint8_t* out, __m128i
 }
 
 // Sixteen bytes at a time, a half at a time.
-__attribute__((target("ssse3"))) std::uint8_t* add_crs_by_shuffle(std::uint8_t* out,
-                                                                  const std::uint8_t* out_end,
-                                                                  const char8_t*& data, const char8_t* end)
+__attribute__((target("ssse3"))) char8_t* add_crs_by_shuffle(char8_t* out, const char8_t* out_end,
+                                                             const char8_t*& data, const char8_t* end)
 {
     const __m128i lfs = _mm_set1_epi8(static_cast<char>(LF));
     const char8_t* next = data;
@@ -142,35 +110,24 @@ __attribute__((target("ssse3"))) std::uint8_t* add_crs_by_shuffle(std::uint8_t* 
 
 }  // namespace
 
-// The text between two CRs is moved in one piece: a Waffle file has a CR on
-// every line, so the pieces are lines.
-std::size_t drop_crs_portable(char8_t* out, const std::uint8_t* raw, std::size_t count)
+const char8_t* find_text_stop_portable(const char8_t* data, const char8_t* end)
 {
-    const std::uint8_t* end = raw + count;
-    char8_t* next = out;
-    while (raw != end) {
-        const auto* cr =
-            static_cast<const std::uint8_t*>(std::memchr(raw, CR, static_cast<std::size_t>(end - raw)));
-        std::size_t piece = static_cast<std::size_t>((cr ? cr : end) - raw);
-        std::memcpy(next, raw, piece);
-        next += piece;
-        raw += piece + (cr ? 1 : 0);
-    }
-    return static_cast<std::size_t>(next - out);
+    while (data != end && *data != CR && *data != CTRL_Z) ++data;
+    return data;
 }
 
-std::size_t drop_crs(char8_t* out, const std::uint8_t* raw, std::size_t count)
+const char8_t* find_text_stop(const char8_t* data, const char8_t* end)
 {
-#if TEXT_BY_SHUFFLE
-    if (can_shuffle()) return drop_crs_by_shuffle(out, raw, count);
+#if TEXT_BY_VECTOR
+    return find_text_stop_by_vector(data, end);
+#else
+    return find_text_stop_portable(data, end);
 #endif
-    return drop_crs_portable(out, raw, count);
 }
 
-std::uint8_t* add_crs_in_bulk(std::uint8_t* out, const std::uint8_t* out_end, const char8_t*& data,
-                              const char8_t* end)
+char8_t* add_crs_in_bulk(char8_t* out, const char8_t* out_end, const char8_t*& data, const char8_t* end)
 {
-#if TEXT_BY_SHUFFLE
+#if TEXT_BY_VECTOR
     if (can_shuffle()) return add_crs_by_shuffle(out, out_end, data, end);
 #else
     (void)out_end;

@@ -5,9 +5,9 @@
 // host type: a file is an opaque handle, and every outcome is a standard
 // type.
 //
-// The calls are unbuffered and move the bytes unchanged.  The blocks that
-// keep system calls few are in block_file.*, and the DOS text and binary
-// modes belong to the stream above them.
+// The calls are unbuffered and move the bytes unchanged: the blocks that
+// keep system calls few, and the DOS text and binary modes, belong to the
+// stream above them.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,11 @@ constexpr FileHandle NO_FILE = -1;
 // (the console, a printer) is line-buffered.  Folders are never opened.
 enum class FileKind : std::uint8_t { disk, character_device, other };
 
+struct FileFacts {
+    FileKind kind = FileKind::other;
+    std::uint64_t size = 0;  // the bytes a disk file held when it was opened
+};
+
 enum class OpenFor : std::uint8_t {
     reading,    // an existing file, from its start
     updating,   // the same with write access too
@@ -32,8 +37,8 @@ enum class OpenFor : std::uint8_t {
 };
 
 // Opens `path`, a name in UTF-8; NO_FILE when the host refuses it or it
-// names a folder.  `kind` tells what was opened.
-FileHandle open_file(const char* path, OpenFor purpose, FileKind& kind);
+// names a folder.  `facts` tells what was opened.
+FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts);
 
 // Reads up to `count` bytes into `data`: how many (above 0), 0 at the end
 // of the file, or -1 when the read failed.

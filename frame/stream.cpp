@@ -1,13 +1,27 @@
-// Opening and closing mailbox streams, and the list of the streams still
-// open that the process exit writes out.
+// Opening and closing mailbox streams, the console streams, and the list
+// of the streams still open that the process exit writes out.
 
 #include "stream_internal.hpp"
 
 #include <new>
 
+std::size_t block_size = DEFAULT_BLOCK_SIZE;
+
 namespace {
 
 MailboxStream* open_streams = nullptr;
+
+// A block starts on a page of its own.  The kernel copies to and from it
+// with string instructions, which on some processors run at a fraction of
+// their speed into a buffer that is not so aligned.
+constexpr std::align_val_t BLOCK_ALIGNMENT{4096};
+
+// A console stream's block: the 512 bytes in which DOS buffered a
+// standard output redirected to a file.  A console on a character device
+// is line-buffered, so a line never waits in it.
+constexpr std::size_t CONSOLE_BLOCK_SIZE = 512;
+MailboxStream consoles[2];
+char8_t console_blocks[2][CONSOLE_BLOCK_SIZE];
 
 struct ModeRequest {
     bool valid = false;
@@ -45,28 +59,6 @@ platform::OpenFor purpose_of(const ModeRequest& request)
     return request.plus ? platform::OpenFor::updating : platform::OpenFor::reading;
 }
 
-// One allocation holds the stream and its buffer, so that a stream that
-// could not get its buffer never exists.
-struct StreamBlock {
-    MailboxStream stream;
-    char8_t buffer[STREAM_BUFFER_SIZE + 1];  // the last byte for the mark after a full window
-};
-
-MailboxStream* make_stream(platform::FileHandle handle, platform::FileKind kind)
-{
-    auto* block = new (std::nothrow) StreamBlock;
-    if (!block) return nullptr;
-    if (!attach_file(block->stream.file, handle, kind)) {
-        delete block;
-        return nullptr;
-    }
-    block->stream.buffer = block->buffer;
-    block->stream.line_buffered = kind == platform::FileKind::character_device;
-    return &block->stream;
-}
-
-void free_stream(MailboxStream* stream) { delete reinterpret_cast<StreamBlock*>(stream); }
-
 void unlink_open(MailboxStream* stream)
 {
     if (stream->previous_open)
@@ -78,21 +70,40 @@ void unlink_open(MailboxStream* stream)
 
 }  // namespace
 
+void start_writing(MailboxStream& stream, std::uint64_t file_size)
+{
+    stream.write_start = stream.block + file_size % stream.capacity;
+    stream.write_pos = stream.write_start;
+    stream.write_end =
+        stream.text || stream.line_buffered ? stream.write_pos : stream.block + stream.capacity;
+}
+
 MailboxStream* open_stream(const char* path, const char* mode)
 {
     ModeRequest request = parse_mode(mode);
     if (!request.valid) return nullptr;
-    platform::FileKind kind;
-    platform::FileHandle handle = platform::open_file(path, purpose_of(request), kind);
+    platform::FileFacts facts;
+    platform::FileHandle handle = platform::open_file(path, purpose_of(request), facts);
     if (handle == platform::NO_FILE) return nullptr;
-    MailboxStream* stream = make_stream(handle, kind);
-    if (!stream) {
+
+    std::size_t capacity = block_size > 0 ? block_size : 1;
+    auto* stream = new (std::nothrow) MailboxStream;
+    auto* block = static_cast<char8_t*>(::operator new(capacity, BLOCK_ALIGNMENT, std::nothrow));
+    if (!stream || !block) {
+        delete stream;
+        ::operator delete(block, BLOCK_ALIGNMENT);
         platform::close_file(handle);
         return nullptr;
     }
+    stream->block = block;
+    stream->capacity = capacity;
+    stream->handle = handle;
     stream->can_read = !request.appends;
     stream->can_write = request.appends || request.plus;
     stream->text = request.text;
+    stream->line_buffered = facts.kind == platform::FileKind::character_device;
+    if (request.appends) start_writing(*stream, facts.size);
+
     stream->next_open = open_streams;
     if (open_streams) open_streams->previous_open = stream;
     open_streams = stream;
@@ -102,11 +113,12 @@ MailboxStream* open_stream(const char* path, const char* mode)
 int close_stream(MailboxStream* stream)
 {
     if (!stream) return -1;
-    bool written = write_out(*stream);
-    bool released = release_file(stream->file) == 0;
+    bool written = flush_stream(*stream);
+    bool closed = platform::close_file(stream->handle) == 0;
     unlink_open(stream);
-    free_stream(stream);
-    return written && released ? 0 : -1;
+    ::operator delete(stream->block, BLOCK_ALIGNMENT);
+    delete stream;
+    return written && closed ? 0 : -1;
 }
 
 MailboxStream* attach_console(platform::Console which)
@@ -114,12 +126,16 @@ MailboxStream* attach_console(platform::Console which)
     platform::FileKind kind;
     platform::FileHandle handle = platform::console_handle(which, kind);
     if (handle == platform::NO_FILE) return nullptr;
-    MailboxStream* stream = make_stream(handle, kind);
-    if (stream) {
-        stream->can_write = true;
-        stream->text = platform::CONSOLE_TEXT_MODE;
-    }
-    return stream;
+    auto index = which == platform::Console::standard_output ? 0 : 1;
+    MailboxStream& stream = consoles[index];
+    stream.block = console_blocks[index];
+    stream.capacity = CONSOLE_BLOCK_SIZE;
+    stream.handle = handle;
+    stream.can_write = true;
+    stream.text = platform::CONSOLE_TEXT_MODE;
+    stream.line_buffered = kind == platform::FileKind::character_device;
+    start_writing(stream, 0);
+    return &stream;
 }
 
 void close_open_streams()
@@ -129,8 +145,8 @@ void close_open_streams()
 
 platform::FileHandle open_handle(const char* path)
 {
-    platform::FileKind kind;
-    return platform::open_file(path, platform::OpenFor::probing, kind);
+    platform::FileFacts facts;
+    return platform::open_file(path, platform::OpenFor::probing, facts);
 }
 
 int close_handle(platform::FileHandle handle)
@@ -140,5 +156,5 @@ int close_handle(platform::FileHandle handle)
 
 bool same_file(const MailboxStream& one, const MailboxStream& other)
 {
-    return platform::same_file(one.file.handle, other.file.handle);
+    return platform::same_file(one.handle, other.handle);
 }

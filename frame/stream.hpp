@@ -11,34 +11,48 @@
 // An appending stream always writes at the current end of the file, and
 // opening one never empties the file.
 //
-// `read_byte` and `write_byte` are inline and only compare a cursor with an
-// end; loading, the text translation and write-outs are out of line.  The
-// cursors are `char8_t` pointers on purpose: a store through a `char` or
-// `unsigned char` pointer may alias any object, cursors included, and would
-// force the compiler to reload them after every byte.
+// A stream owns one block, the buffer of its file: each load reads a
+// block's worth from the host into it, and each write-out writes it to the
+// host.  The host's calls are unbuffered, so every byte is copied once on
+// the way in and once on the way out.
 #pragma once
 
-#include "block_file.hpp"
+#include "mailbox_bytes.hpp"
+#include "platform.hpp"
 
 #include <cstddef>
+#include <cstring>
 
 constexpr int END_OF_INPUT = -1;
-constexpr std::size_t STREAM_BUFFER_SIZE = 512;
+
+// The block of a file.  At 64 KiB a system call costs next to nothing
+// beside the copy, larger blocks bring no more speed, and the two blocks of
+// a conversion are all the memory it needs beyond its start.  Tests and
+// fuzz targets lower `block_size` to show that nothing depends on where
+// the blocks divide a file; it is read when a file is opened.
+constexpr std::size_t DEFAULT_BLOCK_SIZE = std::size_t{64} * 1024;
+extern std::size_t block_size;
 
 struct MailboxStream {
-    // Read window: bytes loaded and not yet delivered; both null while the
-    // buffer is not being read.
-    char8_t* read_pos = nullptr;
-    char8_t* read_end = nullptr;
-    // Write window: `buffer` to `write_pos` is pending output; the fast path
-    // may store up to `write_end`.  Both null while the buffer is not being
-    // written.  A line-buffered stream keeps the window empty, so that every
-    // byte takes the slow path, which looks for the line end.
+    // Read window: the bytes delivered next.  In text mode it ends before
+    // the next CR or 0x1A, which the slow path drops or takes as the end,
+    // so the fast path is the same in both modes.  Null while the stream
+    // is not being read.
+    const char8_t* read_pos = nullptr;
+    const char8_t* read_end = nullptr;
+    const char8_t* loaded_end = nullptr;  // the end of the bytes loaded into the block
+    // Write window: `write_start` to `write_pos` is pending output, and the
+    // fast path stores up to `write_end`.  A text-mode or line-buffered
+    // stream keeps `write_end` at `write_pos`, so that every byte takes the
+    // slow path, which stores LF as CR LF or looks for the line end.  Null
+    // while the stream is not being written.
+    char8_t* write_start = nullptr;
     char8_t* write_pos = nullptr;
     char8_t* write_end = nullptr;
 
-    char8_t* buffer = nullptr;  // STREAM_BUFFER_SIZE bytes and a mark, from open to close
-    BlockFile file;
+    char8_t* block = nullptr;  // `capacity` bytes, from open to close
+    std::size_t capacity = 0;
+    platform::FileHandle handle = platform::NO_FILE;
     bool can_read = false;
     bool can_write = false;
     bool text = true;
@@ -62,18 +76,26 @@ MailboxStream* open_stream(const char* path, const char* mode);
 int close_stream(MailboxStream* stream);
 
 // A write-only stream over a console stream, which stays open: a DOS text
-// stream where the host's consoles are, binary elsewhere.  Null when no
-// memory is left.
+// stream where the host's consoles are, binary elsewhere.  Its block is
+// static, so that a console needs no memory and a run that is short of it
+// can still say so.  Null when the process has no such console stream.
 MailboxStream* attach_console(platform::Console which);
 
-// Writes out what is pending, through to the system; false on failure.
+// Writes out what is pending; false when that failed now or earlier.
 bool flush_stream(MailboxStream& stream);
 
 // At process exit: writes out and closes every stream still open.
 void close_open_streams();
 
+// The slow paths, out of line.  `fill_window` makes the read window hold
+// at least one byte, loading the next block or passing a CR of text mode;
+// false at the end of the input or after a read failure, then for ever.
+// `write_span` hands `count` bytes over, translated as the mode says; the
+// block is written out when it is full and more bytes come.
+bool fill_window(MailboxStream& stream) noexcept;
 int refill_stream(MailboxStream& stream) noexcept;
 int overflow_stream(MailboxStream& stream, int byte) noexcept;
+void write_span(MailboxStream& stream, const char8_t* data, std::size_t count) noexcept;
 
 // The next byte, 0 to 255, or END_OF_INPUT at the end of the input and
 // after a read failure, then for ever.
@@ -93,92 +115,26 @@ inline int write_byte(MailboxStream& stream, int byte)
     return overflow_stream(stream, byte);
 }
 
-// A filter's working copies of a stream's cursors: a `ReadCursor` on its
-// input, a `WriteCursor` on its output.
+// The filters' fast path: moves the bytes from `input` to `output` up to
+// the next `stop` byte, span by span, and gives that byte, or END_OF_INPUT.
 //
-// Within a filter's loop the stream is reached through a reference, and
-// its slow paths are calls that may change any part of it, so the
-// compiler has to keep the stream's own cursors in memory: every byte then
-// loads and stores them, and a byte stored through a cursor that was just
-// stored itself waits several cycles for it.  A cursor is a local object
-// whose address never leaves the inline functions below, so the compiler
-// keeps its two positions in registers.  It hands its position back to
-// the stream before each slow path and when it goes out of scope, and
-// takes the stream's window again after each slow path.  A stream has at
-// most one cursor at a time, and while it has one, nothing else uses it.
-//
-// A read window is always followed by WINDOW_MARK, a control-A: the one
-// byte that both filters test for.  A cursor's fast path then compares the
-// byte itself with the mark; any other byte cannot be past the window, so
-// one comparison serves for the byte and for the window's end, and the
-// compiler folds the filter's own test for a control-A into it.  Only a
-// real control-A, or the mark itself, compares the cursor with the end.
-constexpr char8_t WINDOW_MARK = 0x01;
-
-struct ReadCursor {
-    explicit ReadCursor(MailboxStream& stream) : stream(stream) { take_window(); }
-    ~ReadCursor() { hand_back(); }
-    ReadCursor(const ReadCursor&) = delete;
-    ReadCursor& operator=(const ReadCursor&) = delete;
-
-    // A stream that is not being read has no window; the cursor's empty
-    // window is then this mark alone.
-    static constexpr char8_t NO_WINDOW = WINDOW_MARK;
-
-    void take_window()
-    {
-        pos = stream.read_pos ? stream.read_pos : &NO_WINDOW;
-        end = stream.read_pos ? stream.read_end : &NO_WINDOW;
-    }
-    void hand_back()
-    {
-        if (pos != &NO_WINDOW) stream.read_pos = stream.buffer + (pos - stream.buffer);
-    }
-
-    MailboxStream& stream;
-    const char8_t* pos;
-    const char8_t* end;
-};
-
-struct WriteCursor {
-    explicit WriteCursor(MailboxStream& stream) : stream(stream), pos(stream.write_pos), end(stream.write_end)
-    {
-    }
-    ~WriteCursor() { stream.write_pos = pos; }
-    WriteCursor(const WriteCursor&) = delete;
-    WriteCursor& operator=(const WriteCursor&) = delete;
-
-    MailboxStream& stream;
-    char8_t* pos;
-    char8_t* end;
-};
-
-// `read_byte` and `write_byte` through a cursor, with the same results as
-// on the stream itself.
-inline int read_byte(ReadCursor& cursor)
+// A span is the longest run of bytes in the read window that holds no
+// `stop`: `memchr` finds its end, and `write_span` stores it in bulk, so
+// an ordinary byte costs a part of a vector compare and of a copy, and the
+// filter decides only at the bytes that matter.  In text mode the window
+// already ends before each CR and 0x1A, so a span never holds one.
+inline int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop)
 {
-    int byte = *cursor.pos;
-    if (byte != WINDOW_MARK || cursor.pos != cursor.end) {
-        ++cursor.pos;
-        return byte;
+    for (;;) {
+        if (input.read_pos == input.read_end && !fill_window(input)) return END_OF_INPUT;
+        const char8_t* start = input.read_pos;
+        auto size = static_cast<std::size_t>(input.read_end - start);
+        const void* found = std::memchr(start, stop, size);
+        if (found) size = static_cast<std::size_t>(static_cast<const char8_t*>(found) - start);
+        input.read_pos = start + size;
+        if (size > 0) write_span(output, start, size);
+        if (found) return *input.read_pos++;
     }
-    cursor.hand_back();
-    byte = refill_stream(cursor.stream);
-    cursor.take_window();
-    return byte;
-}
-
-inline int write_byte(WriteCursor& cursor, int byte)
-{
-    if (cursor.pos != cursor.end) {
-        *cursor.pos++ = static_cast<char8_t>(byte);
-        return byte & 0xFF;
-    }
-    cursor.stream.write_pos = cursor.pos;
-    int result = overflow_stream(cursor.stream, byte);
-    cursor.pos = cursor.stream.write_pos;
-    cursor.end = cursor.stream.write_end;
-    return result;
 }
 
 // The plain read-only open of the output probe: never creates a file and

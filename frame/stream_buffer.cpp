@@ -1,6 +1,6 @@
-// The slow paths of a mailbox stream: loading the buffer and writing it
-// out, both with the DOS text translation of dos_text.cpp, a buffer at a
-// time.
+// The slow paths of a mailbox stream: loading the block and passing the
+// bytes text mode drops or ends at, and storing bytes with the text
+// translation and writing the block out.
 
 #include "stream_internal.hpp"
 
@@ -9,50 +9,67 @@
 
 namespace {
 
-// Text reading of `count` raw bytes into `out`: every CR dropped, and the
-// input ended at the first 0x1A.  Gives the bytes stored; sets `ended`
-// when a 0x1A was met.
-std::size_t load_text(char8_t* out, const std::uint8_t* raw, std::size_t count, bool& ended)
+char8_t* block_end(const MailboxStream& stream) { return stream.block + stream.capacity; }
+
+// Writes the pending output, continuing short writes; false when a write
+// fails or makes no progress, now or before.  After a failure the stream
+// takes no more bytes: the file keeps a clean beginning of the mail rather
+// than one with a gap.
+bool write_out(MailboxStream& stream)
 {
-    const auto* stop = static_cast<const std::uint8_t*>(std::memchr(raw, CTRL_Z, count));
-    if (stop) {
-        count = static_cast<std::size_t>(stop - raw);
-        ended = true;
+    if (stream.failed) return false;
+    for (const char8_t* from = stream.write_start; from < stream.write_pos;) {
+        std::ptrdiff_t put =
+            platform::write_file(stream.handle, from, static_cast<std::size_t>(stream.write_pos - from));
+        if (put <= 0) {
+            stream.failed = true;
+            stream.write_start = stream.write_pos = stream.write_end = stream.block;
+            return false;
+        }
+        from += put;
     }
-    return drop_crs(out, raw, count);
+    start_writing(stream, 0);
+    return true;
 }
 
-// Hands `count` bytes to the file as they are.
-bool store_binary(BlockFile& file, const char8_t* data, std::size_t count)
+// Whether bytes can be stored now: a writable stream that has not failed,
+// in its write phase (read-ahead not yet delivered is dropped).
+bool ready_to_write(MailboxStream& stream)
 {
-    while (count > 0) {
-        std::size_t room = std::min(room_in_file(file), count);
-        std::memcpy(file.block + file.end, data, room);
-        if (!commit_to_file(file, room)) return false;
-        data += room;
-        count -= room;
+    if (!stream.can_write || stream.failed) return false;
+    if (!stream.write_pos) {
+        stream.read_pos = stream.read_end = stream.loaded_end = nullptr;
+        start_writing(stream, 0);
     }
     return true;
 }
 
-// Hands `count` bytes to the file with each LF stored as CR LF: in bulk
-// where it can, then the text between two LFs in one piece.  A CR LF pair
-// may not fit the room left, so the CR is placed first and the LF goes
-// with the next room.
-bool store_text(BlockFile& file, const char8_t* data, std::size_t count)
+// Room for one more byte, writing the block out when it is full.
+bool make_room(MailboxStream& stream) { return stream.write_pos != block_end(stream) || write_out(stream); }
+
+// Stores one byte with the translation of the mode, and writes a
+// character device out after each line end.
+bool store_byte(MailboxStream& stream, char8_t byte)
+{
+    if (stream.text && byte == LF) {
+        if (!make_room(stream)) return false;
+        *stream.write_pos++ = CR;
+    }
+    if (!make_room(stream)) return false;
+    *stream.write_pos++ = byte;
+    return !stream.line_buffered || (byte != CR && byte != LF) || write_out(stream);
+}
+
+// Text writing in bulk: the shuffles where they can, then the text between
+// two LFs in one piece.  A CR LF pair may not fit the room left, so the CR
+// is stored first and the LF goes with the next room.
+void store_text(MailboxStream& stream, const char8_t* data, std::size_t count)
 {
     const char8_t* end = data + count;
-    bool lf_owed = false;
-    while (data != end || lf_owed) {
-        std::size_t room = room_in_file(file);
-        std::uint8_t* start = file.block + file.end;
-        std::uint8_t* out = start;
-        std::uint8_t* out_end = out + room;
-        if (lf_owed) {
-            *out++ = LF;
-            lf_owed = false;
-        }
-        out = add_crs_in_bulk(out, out_end, data, end);
+    while (data != end) {
+        if (!make_room(stream)) return;
+        char8_t* out_end = block_end(stream);
+        char8_t* out = add_crs_in_bulk(stream.write_pos, out_end, data, end);
         while (out != out_end && data != end) {
             std::size_t span =
                 std::min(static_cast<std::size_t>(end - data), static_cast<std::size_t>(out_end - out));
@@ -65,95 +82,103 @@ bool store_text(BlockFile& file, const char8_t* data, std::size_t count)
             ++data;
             *out++ = CR;
             if (out == out_end) {
-                lf_owed = true;
-                break;
+                stream.write_pos = out;
+                if (!make_room(stream)) return;
+                out = stream.write_pos;
             }
             *out++ = LF;
         }
-        if (!commit_to_file(file, static_cast<std::size_t>(out - start))) return false;
+        stream.write_pos = out;
     }
-    return true;
 }
 
-// Opens the write window over an empty buffer.
-void open_write_window(MailboxStream& stream)
+void store_binary(MailboxStream& stream, const char8_t* data, std::size_t count)
 {
-    stream.write_pos = stream.buffer;
-    stream.write_end = stream.line_buffered ? stream.buffer : stream.buffer + STREAM_BUFFER_SIZE;
+    while (count > 0 && make_room(stream)) {
+        std::size_t room = std::min(static_cast<std::size_t>(block_end(stream) - stream.write_pos), count);
+        std::memcpy(stream.write_pos, data, room);
+        stream.write_pos += room;
+        data += room;
+        count -= room;
+    }
+}
+
+// The fast path stores only where no byte needs a look.
+void reopen_fast_path(MailboxStream& stream)
+{
+    if (stream.text || stream.line_buffered) stream.write_end = stream.write_pos;
 }
 
 }  // namespace
 
-bool write_out(MailboxStream& stream)
+bool fill_window(MailboxStream& stream) noexcept
 {
-    if (!stream.write_pos) return !stream.failed;
-    auto count = static_cast<std::size_t>(stream.write_pos - stream.buffer);
-    bool stored = stream.text ? store_text(stream.file, stream.buffer, count)
-                              : store_binary(stream.file, stream.buffer, count);
-    if (stored && stream.line_buffered) stored = flush_file(stream.file);
-    if (!stored) {
-        // The bytes are lost, and so is everything handed over later: the
-        // file keeps a clean prefix of the mail rather than one with a gap.
-        stream.failed = true;
-        stream.write_pos = stream.write_end = nullptr;
-        return false;
+    if (stream.at_end || !stream.can_read) return false;
+    if (stream.write_pos) {
+        // Switching from writing to reading.
+        write_out(stream);
+        stream.write_start = stream.write_pos = stream.write_end = nullptr;
     }
-    open_write_window(stream);
-    return true;
+    for (;;) {
+        if (stream.read_pos == stream.loaded_end) {
+            std::ptrdiff_t got = platform::read_file(stream.handle, stream.block, stream.capacity);
+            if (got <= 0) {
+                // A read failure looks like the end of the input to the
+                // filter; the stream remembers it for the close.
+                if (got < 0) stream.failed = true;
+                break;
+            }
+            stream.read_pos = stream.block;
+            stream.loaded_end = stream.block + got;
+        }
+        if (!stream.text) {
+            stream.read_end = stream.loaded_end;
+            return true;
+        }
+        if (*stream.read_pos == CR) {
+            ++stream.read_pos;
+            continue;
+        }
+        if (*stream.read_pos == CTRL_Z) break;
+        stream.read_end = find_text_stop(stream.read_pos, stream.loaded_end);
+        return true;
+    }
+    stream.at_end = true;
+    stream.read_pos = stream.read_end = stream.loaded_end = nullptr;
+    return false;
 }
 
 int refill_stream(MailboxStream& stream) noexcept
 {
-    if (stream.at_end || !stream.can_read) return END_OF_INPUT;
-    if (stream.write_pos) {
-        write_out(stream);
-        stream.write_pos = stream.write_end = nullptr;
-    }
-    for (;;) {
-        std::ptrdiff_t available = fill_file(stream.file);
-        if (available <= 0) {
-            // A read failure looks like the end of the input to the filter;
-            // the stream remembers it for the close.
-            if (available < 0) stream.failed = true;
-            break;
-        }
-        auto count = std::min(static_cast<std::size_t>(available), STREAM_BUFFER_SIZE);
-        const std::uint8_t* raw = stream.file.block + stream.file.start;
-        std::size_t loaded = count;
-        if (stream.text)
-            loaded = load_text(stream.buffer, raw, count, stream.at_end);
-        else
-            std::memcpy(stream.buffer, raw, count);
-        stream.file.start += count;
-        if (loaded > 0) {
-            stream.read_pos = stream.buffer;
-            stream.read_end = stream.buffer + loaded;
-            *stream.read_end = WINDOW_MARK;
-            return *stream.read_pos++;
-        }
-        if (stream.at_end) break;  // a load of CRs only goes round again
-    }
-    stream.at_end = true;
-    stream.read_pos = stream.read_end = nullptr;
-    return END_OF_INPUT;
+    return fill_window(stream) ? *stream.read_pos++ : END_OF_INPUT;
 }
 
 int overflow_stream(MailboxStream& stream, int byte) noexcept
 {
-    if (!stream.can_write || stream.failed) return -1;
-    if (!stream.write_pos) {
-        // Switching from reading: read-ahead not yet delivered is dropped.
-        stream.read_pos = stream.read_end = nullptr;
-        open_write_window(stream);
-    }
-    if (stream.write_pos == stream.buffer + STREAM_BUFFER_SIZE && !write_out(stream)) return -1;
-    auto value = static_cast<char8_t>(byte);
-    *stream.write_pos++ = value;
-    if (stream.line_buffered) {
-        stream.write_end = stream.write_pos;
-        if ((value == CR || value == LF) && !write_out(stream)) return -1;
-    }
-    return byte & 0xFF;
+    if (!ready_to_write(stream)) return -1;
+    bool stored = store_byte(stream, static_cast<char8_t>(byte));
+    reopen_fast_path(stream);
+    return stored ? byte & 0xFF : -1;
 }
 
-bool flush_stream(MailboxStream& stream) { return write_out(stream) && flush_file(stream.file); }
+void write_span(MailboxStream& stream, const char8_t* data, std::size_t count) noexcept
+{
+    if (!ready_to_write(stream)) return;
+    if (stream.line_buffered) {
+        for (std::size_t i = 0; i < count && store_byte(stream, data[i]); ++i) {
+        }
+    } else if (stream.text) {
+        store_text(stream, data, count);
+    } else {
+        store_binary(stream, data, count);
+    }
+    reopen_fast_path(stream);
+}
+
+bool flush_stream(MailboxStream& stream)
+{
+    if (!stream.write_pos) return !stream.failed;
+    bool written = write_out(stream);
+    reopen_fast_path(stream);
+    return written;
+}

@@ -14,7 +14,6 @@
 
 #include "fault_runner.hpp"
 
-#include "block_file.hpp"
 #include "merisk_profile.hpp"
 #include "tolvane_profile.hpp"
 

@@ -32,7 +32,7 @@ SystemCalls system_calls = REAL_SYSTEM_CALLS;
 
 const bool CONSOLE_TEXT_MODE = false;
 
-FileHandle open_file(const char* path, OpenFor purpose, FileKind& kind)
+FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 {
     int flags = O_CLOEXEC;
     switch (purpose) {
@@ -55,7 +55,8 @@ FileHandle open_file(const char* path, OpenFor purpose, FileKind& kind)
         system_calls.close(fd);
         return NO_FILE;
     }
-    kind = kind_of(info.st_mode);
+    facts.kind = kind_of(info.st_mode);
+    facts.size = facts.kind == FileKind::disk ? static_cast<std::uint64_t>(info.st_size) : 0;
     return fd;
 }
 

@@ -96,7 +96,7 @@ SystemCalls system_calls = REAL_SYSTEM_CALLS;
 
 const bool CONSOLE_TEXT_MODE = true;
 
-FileHandle open_file(const char* path, OpenFor purpose, FileKind& kind)
+FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 {
     int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
     wchar_t* name = length > 0 ? new (std::nothrow) wchar_t[static_cast<std::size_t>(length)] : nullptr;
@@ -125,12 +125,16 @@ FileHandle open_file(const char* path, OpenFor purpose, FileKind& kind)
 
     // CreateFileW refuses folders already; a disk file is looked at once
     // more, so that no host ever hands one over.
-    kind = kind_of(handle);
-    BY_HANDLE_FILE_INFORMATION information;
-    if (kind == FileKind::disk && (!system_calls.file_information(handle, &information) ||
-                                   (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
-        system_calls.close_handle(handle);
-        return NO_FILE;
+    facts.kind = kind_of(handle);
+    facts.size = 0;
+    if (facts.kind == FileKind::disk) {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!system_calls.file_information(handle, &information) ||
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            system_calls.close_handle(handle);
+            return NO_FILE;
+        }
+        facts.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
     }
     return file_of(handle);
 }

@@ -137,41 +137,37 @@ TEST(StreamReading, LoadBoundariesChangeNothing)
     }
 }
 
-// The text reading drops CRs sixteen bytes at a time where the processor
-// can, and a piece at a time elsewhere: both give the same bytes, for CRs
-// at every place of a 16-byte group, alone, in pairs, or filling it.
-TEST(StreamReading, BothWaysOfDroppingCrsAgree)
+// The read window of a text stream ends at the next CR or 0x1A, found
+// sixteen bytes at a time where the processor can and a byte at a time
+// elsewhere: both find the same place, for either byte at every place of a
+// 16-byte group, alone, in pairs, and among other text.
+TEST(StreamReading, BothWaysOfFindingTextStopsAgree)
 {
     std::mt19937 random(512);
-    std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
-    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
-        for (std::size_t at = 0; at < length; ++at) {
-            std::string one(length, 'x');
-            one[at] = '\r';
-            inputs.push_back(one);
-            if (at + 1 < length) one[at + 1] = '\r';
-            inputs.push_back(one);
-        }
+    std::vector<std::string> inputs = {"", "\r", "\x1A", std::string(40, 'x')};
+    for (char stop : {'\r', '\x1A'})
+        for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string one(length, 'x');
+                one[at] = stop;
+                inputs.push_back(one);
+                if (at + 1 < length) one[at + 1] = '\r';
+                inputs.push_back(one);
+            }
     for (int density : {2, 8, 50})
         for (int n = 0; n < 200; ++n) {
             std::string text(random() % 520, 'a');
             for (char& c : text)
-                if (random() % density == 0) c = random() % 2 ? '\r' : '\n';
+                if (random() % density == 0) c = "\r\n\x1A\x01"[random() % 4];
             inputs.push_back(text);
         }
     for (const auto& input : inputs) {
-        const auto* raw = reinterpret_cast<const std::uint8_t*>(input.data());
-        std::vector<char8_t> fast(input.size() + 1), plain(input.size() + 1);
-        std::size_t fast_count = drop_crs(fast.data(), raw, input.size());
-        std::size_t plain_count = drop_crs_portable(plain.data(), raw, input.size());
-        std::string want;
-        for (char c : input)
-            if (c != '\r') want += c;
-        ASSERT_EQ(plain_count, want.size()) << show(input);
-        ASSERT_EQ(fast_count, want.size()) << show(input);
-        EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<long>(plain_count)), want);
-        EXPECT_EQ(std::string(fast.begin(), fast.begin() + static_cast<long>(fast_count)), want)
-            << show(input);
+        const auto* data = reinterpret_cast<const char8_t*>(input.data());
+        const char8_t* end = data + input.size();
+        auto want =
+            static_cast<std::ptrdiff_t>(std::min({input.find('\r'), input.find('\x1A'), input.size()}));
+        EXPECT_EQ(find_text_stop_portable(data, end) - data, want) << show(input);
+        EXPECT_EQ(find_text_stop(data, end) - data, want) << show(input);
     }
 }
 
@@ -288,7 +284,7 @@ ssize_t recording_write(int fd, const void* data, std::size_t count)
 TEST(StreamWriting, FullBufferIsWrittenOutWhenTheNextByteArrives)
 {
     test::ScratchDir dir;
-    BlockSize size(STREAM_BUFFER_SIZE);
+    BlockSize size(512);
     RealCallsAfter restore;
     MailboxStream* stream = open_stream((dir / "out").c_str(), "a+b");
     ASSERT_NE(stream, nullptr);
@@ -303,59 +299,77 @@ TEST(StreamWriting, FullBufferIsWrittenOutWhenTheNextByteArrives)
     EXPECT_EQ(test::read_file(dir / "out"), std::string(512, 'x') + "y");
 }
 
-// The cursors the filters use: the bytes of the stream's own `read_byte`
-// and `write_byte`, the same write-out rule, and a stream that goes on
-// where its cursor left it.
-TEST(StreamCursors, ReadTheStreamsBytesAndHandItBack)
+// The filters' fast path: moving the spans between control-A bytes to
+// another stream gives the bytes `read_byte` delivers, in both modes and
+// with every block size, also after bytes were taken one at a time.
+TEST(StreamSpans, CopyUntilMovesWhatReadByteDelivers)
 {
     test::ScratchDir dir;
     std::string path = dir / "in";
-    // Control-A bytes, which a cursor compares with the mark after its
-    // window, at every place of several loads, and at their ends.
+    std::string copied = dir / "copied";
     std::string lines;
-    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n\x01\x01";
-    const std::string files[] = {lines + bytes("41 1A 42"), bytes("01*1100 41"), bytes("01*1024")};
-    for (const auto& stored : files) {
-        test::write_file(path, stored);
-        for (const char* mode : {"rb", "r"}) {
-            for (std::size_t split : {0u, 1u, 511u, 512u, 513u, 1023u, 1024u}) {
-                MailboxStream* stream = open_stream(path.c_str(), mode);
-                ASSERT_NE(stream, nullptr);
-                std::string got;
-                {
-                    ReadCursor cursor(*stream);
-                    for (int c; got.size() < split && (c = read_byte(cursor)) != END_OF_INPUT;)
-                        got += static_cast<char>(c);
+    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n\x01\x01\r\r";
+    const std::string files[] = {lines + bytes("41 1A 42"), bytes("01*1100 41"), bytes("0D*700 41 01"), ""};
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{512}, DEFAULT_BLOCK_SIZE}) {
+        BlockSize size(block);
+        for (const auto& stored : files) {
+            test::write_file(path, stored);
+            for (const char* mode : {"rb", "r"}) {
+                for (std::size_t first : {0u, 1u, 513u}) {
+                    std::string want = read_through(path, mode);
+                    MailboxStream* in = open_stream(path.c_str(), mode);
+                    test::remove(copied);
+                    MailboxStream* out = open_stream(copied.c_str(), "ab");
+                    ASSERT_TRUE(in && out);
+                    for (std::size_t n = 0; n < first; ++n) write_byte(*out, read_byte(*in));
+                    for (int byte; (byte = copy_until(*in, *out, CONTROL_A)) != END_OF_INPUT;)
+                        write_byte(*out, byte);
+                    EXPECT_EQ(read_byte(*in), END_OF_INPUT);
+                    EXPECT_EQ(close_stream(in), 0);
+                    EXPECT_EQ(close_stream(out), 0);
+                    std::string got = test::read_file(copied);
+                    if (first > want.size()) got.resize(want.size());  // END_OF_INPUT written as 0xFF
+                    EXPECT_EQ(show(got), show(want))
+                        << mode << ", blocks of " << block << ", " << first << " bytes first";
                 }
-                got += read_all(*stream);
-                {
-                    ReadCursor cursor(*stream);
-                    EXPECT_EQ(read_byte(cursor), END_OF_INPUT);
-                }
-                EXPECT_EQ(close_stream(stream), 0);
-                EXPECT_EQ(show(got), show(read_through(path, mode)))
-                    << mode << ", cursor for " << split << " bytes of " << stored.size();
             }
         }
     }
 }
 
-TEST(StreamCursors, WriteOutWhenTheNextByteArrives)
+// A block is written out whole when the next byte comes, and the first
+// write-out to an existing file ends where a block of the file ends.
+TEST(StreamWriting, WriteOutsAreWholeBlocksAtTheFilesBlockPlaces)
 {
     test::ScratchDir dir;
-    BlockSize size(STREAM_BUFFER_SIZE);
+    BlockSize size(512);
+    RealCallsAfter restore;
+    test::write_file(dir / "out", std::string(100, 'o'));
+    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+b");
+    ASSERT_NE(stream, nullptr);
+    recorded_writes.clear();
+    platform::system_calls.write = recording_write;
+    std::string data(2000, 'd');
+    write_span(*stream, reinterpret_cast<const char8_t*>(data.data()), data.size());
+    EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{412, 512, 512, 512}));
+    EXPECT_EQ(close_stream(stream), 0);
+    EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{412, 512, 512, 512, 52}));
+    EXPECT_EQ(test::read_file(dir / "out"), std::string(100, 'o') + data);
+}
+
+TEST(StreamWriting, TextLineEndWritesOutAFullBlock)
+{
+    test::ScratchDir dir;
+    BlockSize size(512);
     RealCallsAfter restore;
     MailboxStream* stream = open_stream((dir / "out").c_str(), "a+");
     ASSERT_NE(stream, nullptr);
     recorded_writes.clear();
     platform::system_calls.write = recording_write;
-    {
-        WriteCursor cursor(*stream);
-        for (int i = 0; i < 512; ++i) EXPECT_EQ(write_byte(cursor, 'x'), 'x');
-        EXPECT_TRUE(recorded_writes.empty());
-        EXPECT_EQ(write_byte(cursor, '\n'), '\n');
-        EXPECT_EQ(recorded_writes, std::vector<std::size_t>{512});
-    }
+    for (int i = 0; i < 512; ++i) EXPECT_EQ(write_byte(*stream, 'x'), 'x');
+    EXPECT_TRUE(recorded_writes.empty());
+    EXPECT_EQ(write_byte(*stream, '\n'), '\n');
+    EXPECT_EQ(recorded_writes, std::vector<std::size_t>{512});
     write_byte(*stream, 'y');
     EXPECT_EQ(close_stream(stream), 0);
     EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{512, 3}));
@@ -363,12 +377,9 @@ TEST(StreamCursors, WriteOutWhenTheNextByteArrives)
 
     MailboxStream* full = open_stream("/dev/full", "a+b");
     ASSERT_NE(full, nullptr);
-    {
-        WriteCursor cursor(*full);
-        write_byte(cursor, 'x');
-        write_byte(cursor, '\n');  // a line end writes out a device, which fails
-        EXPECT_EQ(write_byte(cursor, 'y'), -1);
-    }
+    write_byte(*full, 'x');
+    write_byte(*full, '\n');  // a line end writes out a device, which fails
+    EXPECT_EQ(write_byte(*full, 'y'), -1);
     EXPECT_EQ(close_stream(full), -1);
 }
 
