@@ -1,5 +1,9 @@
-// make_mailbox SIZE OUTPUT [SEED]: writes an Elm mailbox of exactly SIZE
-// bytes to OUTPUT, for the benchmark.
+// make_mailbox [--short] SIZE OUTPUT [SEED]: writes an Elm mailbox of
+// exactly SIZE bytes to OUTPUT, for the benchmark.
+//
+// With --short, every message is a few lines of about 35 bytes: the most
+// line ends per byte that ordinary text has, the hardest case for the DOS
+// text translation.
 //
 // The mail looks like what a mailbox of a few years holds: short notes
 // and long threads, quoted replies, signatures, the odd message carrying
@@ -141,12 +145,24 @@ void message(Random& random, std::string& out)
     out += "-- \n" + std::string(from) + "\n";
 }
 
+// A message of short lines, about 35 bytes each.
+void short_message(Random& random, std::string& out)
+{
+    out += "\x01\x01\x01\x01\n";
+    for (int n = random.between(3, 30); n > 0; --n) out += words(random, random.between(28, 42)) + "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool short_lines = argc > 1 && std::string_view(argv[1]) == "--short";
+    if (short_lines) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: make_mailbox SIZE OUTPUT [SEED]\n");
+        std::fprintf(stderr, "usage: make_mailbox [--short] SIZE OUTPUT [SEED]\n");
         return 2;
     }
     const std::uint64_t size = std::strtoull(argv[1], nullptr, 10);
@@ -160,7 +176,10 @@ int main(int argc, char** argv)
     std::string piece;
     while (written < size) {
         piece.clear();
-        message(random, piece);
+        if (short_lines)
+            short_message(random, piece);
+        else
+            message(random, piece);
         std::uint64_t left = size - written;
         if (piece.size() > left) {
             // The last message is cut to fit.  A cut inside its delimiter

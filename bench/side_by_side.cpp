@@ -1,6 +1,8 @@
 // side_by_side BUILD WORK ROUNDS TINY_RUNS: times tolvane and merisk against
 // the usual line-end tools and a plain copy, on the mailboxes that bench/run
-// left in WORK, and prints the medians, their ratios and the peak memory.
+// left in WORK (short lines, and realistic mail), and prints the medians,
+// their ratios with their goals, the peak memory and how the time grows up
+// to 4 GiB.
 //
 // Every tool runs as its own process, started directly (no shell), with its
 // console on /dev/null and its output a file in WORK, which is removed
@@ -193,11 +195,67 @@ std::string machine()
 
 int missed = 0;
 
-void ratio_row(const char* label, double ratio, double target)
+void ratio_row(const std::string& label, double ratio, double target)
 {
     bool met = ratio <= target;
     if (!met) ++missed;
-    std::printf("  %-34s %7.3f   <= %-5g %s\n", label, ratio, target, met ? "met" : "MISSED");
+    std::printf("  %-44s %7.3f   <= %-5g %s\n", label.c_str(), ratio, target, met ? "met" : "MISSED");
+}
+
+// The wall time of `program` converting `copies` copies of `mailbox` one
+// after the other, read from a pipe and written to a pipe that a child
+// drains, so that gigabytes pass without landing anywhere.
+double streamed(const std::string& program, const std::string& mailbox, int copies)
+{
+    int into[2], out_of[2];
+    if (::pipe(into) != 0 || ::pipe(out_of) != 0) fail("pipe failed");
+    pid_t feeder = ::fork();
+    if (feeder == 0) {
+        ::close(into[0]);
+        ::close(out_of[0]);
+        ::close(out_of[1]);
+        std::vector<char> chunk(1 << 20);
+        for (int n = 0; n < copies; ++n) {
+            int fd = ::open(mailbox.c_str(), O_RDONLY);
+            for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;)
+                for (ssize_t put = 0; put < got;) {
+                    ssize_t step = ::write(into[1], chunk.data() + put, static_cast<std::size_t>(got - put));
+                    if (step <= 0) ::_exit(1);
+                    put += step;
+                }
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    pid_t drain = ::fork();
+    if (drain == 0) {
+        ::close(into[0]);
+        ::close(into[1]);
+        ::close(out_of[1]);
+        std::vector<char> chunk(1 << 20);
+        while (::read(out_of[0], chunk.data(), chunk.size()) > 0) {
+        }
+        ::_exit(0);
+    }
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(into[0], 0);
+        ::dup2(out_of[1], 1);
+        int null_fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(null_fd, 2);
+        for (int fd : {into[0], into[1], out_of[0], out_of[1], null_fd}) ::close(fd);
+        ::execl(program.c_str(), program.c_str(), "/dev/stdin", "/dev/stdout", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int fd : {into[0], into[1], out_of[0], out_of[1]}) ::close(fd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    auto stop = std::chrono::steady_clock::now();
+    ::waitpid(feeder, nullptr, 0);
+    ::waitpid(drain, nullptr, 0);
+    check_status(status, {program});
+    return std::chrono::duration<double>(stop - start).count();
 }
 
 }  // namespace
@@ -212,36 +270,68 @@ int main(int argc, char** argv)
     if (rounds < 1 || tiny_runs < 1) fail("ROUNDS and TINY_RUNS must be at least 1");
 
     std::string tolvane = build + "/tolvane", merisk = build + "/merisk";
-    std::string elm = work + "/mailbox.elm", waffle = work + "/mailbox.waffle";
     std::string tiny_elm = work + "/tiny.elm", tiny_waffle = work + "/tiny.waffle";
     std::string empty = work + "/empty";
     const double mib = 1024.0 * 1024.0;
-    long long elm_bytes = file_size(elm), waffle_bytes = file_size(waffle);
+
+    struct Input {
+        const char* label;
+        std::string elm, waffle;
+    };
+    const Input inputs[] = {{"short lines", work + "/short.elm", work + "/short.waffle"},
+                            {"realistic mail", work + "/mail.elm", work + "/mail.waffle"}};
 
     std::printf("Machine: %s\n", machine().c_str());
-    std::printf("Elm mailbox %lld bytes (%.0f MiB), its Waffle form %lld bytes; files and outputs in %s\n",
-                elm_bytes, static_cast<double>(elm_bytes) / mib, waffle_bytes, work.c_str());
-    std::printf("%d rounds in rotating order after a warm-up round; medians of wall time per run\n\n",
-                rounds);
+    for (const auto& input : inputs)
+        std::printf("%s: Elm mailbox %lld bytes (%.0f MiB), its Waffle form %lld bytes\n", input.label,
+                    file_size(input.elm), static_cast<double>(file_size(input.elm)) / mib,
+                    file_size(input.waffle));
+    std::printf("Files and outputs in %s; %d rounds in rotating order after a warm-up round; medians of "
+                "wall time per run\n\n",
+                work.c_str(), rounds);
     std::fflush(stdout);
 
     const Tool dd{"dd bs=64K", {"dd", "if={in}", "of={out}", "bs=64K", "status=none"}};
     const Tool cat{"cat", {"cat", "{in}"}, false, true};
-
-    std::vector<Tool> elm_tools = {
+    const std::vector<Tool> elm_tools = {
         {"tolvane", {tolvane, "{in}", "{out}"}},
         {"unix2dos -f", {"unix2dos", "-q", "-f", "-n", "{in}", "{out}"}},
         dd,
     };
-    auto on_elm = race(elm_tools, {elm, elm, elm}, rounds, 1);
-
-    std::vector<Tool> waffle_tools = {
+    const std::vector<Tool> waffle_tools = {
         {"merisk", {merisk, "{in}", "{out}"}},
         {"dos2unix -f", {"dos2unix", "-q", "-f", "-n", "{in}", "{out}"}},
         {"tr -d '\\r'", {"tr", "-d", "\\r"}, true, true},
         dd,
     };
-    auto on_waffle = race(waffle_tools, {waffle, waffle, waffle, waffle}, rounds, 1);
+
+    auto time_row = [&](const std::string& label, double seconds, long long bytes) {
+        std::printf("  %-44s %9.4f s %9.0f MiB/s\n", label.c_str(), seconds,
+                    static_cast<double>(bytes) / mib / seconds);
+    };
+    struct Ratios {
+        std::string label;
+        double ratio, target;
+    };
+    std::vector<Ratios> ratios;
+    std::printf("%-46s %11s %15s\n", "Time", "median", "throughput");
+    for (const auto& input : inputs) {
+        auto on_elm = race(elm_tools, {input.elm, input.elm, input.elm}, rounds, 1);
+        auto on_waffle = race(waffle_tools, {input.waffle, input.waffle, input.waffle, input.waffle}, rounds, 1);
+        std::printf("Elm mailbox, %s (tolvane's input)\n", input.label);
+        for (std::size_t i = 0; i < elm_tools.size(); ++i)
+            time_row(elm_tools[i].label, on_elm[i], file_size(input.elm));
+        std::printf("Waffle mailbox, %s (merisk's input)\n", input.label);
+        for (std::size_t i = 0; i < waffle_tools.size(); ++i)
+            time_row(waffle_tools[i].label, on_waffle[i], file_size(input.waffle));
+        std::fflush(stdout);
+        std::string of = std::string(", ") + input.label;
+        ratios.push_back({"tolvane / dd bs=64K" + of, on_elm[0] / on_elm[2], 1.5});
+        ratios.push_back({"merisk / dd bs=64K" + of, on_waffle[0] / on_waffle[3], 1.5});
+        ratios.push_back({"merisk / tr -d '\\r'" + of, on_waffle[0] / on_waffle[2], 0.4});
+        ratios.push_back({"tolvane / unix2dos -f" + of, on_elm[0] / on_elm[1], 0.1});
+        ratios.push_back({"merisk / dos2unix -f" + of, on_waffle[0] / on_waffle[1], 0.1});
+    }
 
     std::vector<Tool> tiny_tools = {
         {"tolvane", {tolvane, "{in}", "{out}"}},
@@ -250,10 +340,40 @@ int main(int argc, char** argv)
         cat,
     };
     auto on_tiny = race(tiny_tools, {tiny_elm, tiny_elm, tiny_waffle, tiny_waffle}, rounds, tiny_runs);
+    std::printf("Tiny mailbox (%lld and %lld bytes), %d runs per round\n", file_size(tiny_elm),
+                file_size(tiny_waffle), tiny_runs);
+    const char* tiny_labels[] = {"tolvane", "cat of the Elm form", "merisk", "cat of the Waffle form"};
+    for (std::size_t i = 0; i < tiny_tools.size(); ++i)
+        std::printf("  %-44s %9.3f ms\n", tiny_labels[i], on_tiny[i] * 1000);
+    ratios.push_back({"tolvane / cat, tiny mailbox", on_tiny[0] / on_tiny[1], 1.2});
+    ratios.push_back({"merisk / cat, tiny mailbox", on_tiny[2] / on_tiny[3], 1.2});
+
+    // The time per byte for the realistic mailbox once and sixteen times
+    // over (4 GiB at the default size), through pipes: the best of three.
+    const Input& mail = inputs[1];
+    const int copies = 16;
+    auto best = [&](const std::string& program, const std::string& mailbox, int n) {
+        double fastest = 1e30;
+        for (int repeat = 0; repeat < 3; ++repeat) fastest = std::min(fastest, streamed(program, mailbox, n));
+        return fastest;
+    };
+    std::printf("Streamed through pipes, realistic mail, best of 3\n");
+    const std::pair<const char*, std::string> streaming[] = {{"tolvane", mail.elm}, {"merisk", mail.waffle}};
+    for (const auto& [name, mailbox] : streaming) {
+        std::string program = build + "/" + name;
+        double once = best(program, mailbox, 1);
+        double many = best(program, mailbox, copies);
+        double total = static_cast<double>(file_size(mailbox)) * copies;
+        std::printf("  %-44s %9.4f s  and %7.3f s for %.1f GiB\n", name, once, many, total / mib / 1024);
+        ratios.push_back({std::string(name) + " time per byte, 16 copies / 1", many / copies / once, 1.15});
+    }
+
+    std::printf("\n%-46s %7s   %-8s\n", "Ratio", "ratio", "goal");
+    for (const auto& row : ratios) ratio_row(row.label, row.ratio, row.target);
 
     // The peak memory of each program on the empty and on the large input.
     const Tool programs[] = {{"tolvane", {tolvane, "{in}", "{out}"}}, {"merisk", {merisk, "{in}", "{out}"}}};
-    const std::string large_inputs[] = {elm, waffle};
+    const std::string large_inputs[] = {mail.elm, mail.waffle};
     long peak[2][2] = {};
     for (int i = 0; i < 2; ++i)
         for (int repeat = 0; repeat < 3; ++repeat) {
@@ -261,42 +381,15 @@ int main(int argc, char** argv)
             peak[i][1] = std::max(peak[i][1], peak_memory(programs[i], large_inputs[i]));
         }
     ::unlink(out_path().c_str());
-
-    auto time_row = [&](const std::string& label, double seconds, long long bytes) {
-        std::printf("  %-34s %9.4f s %9.0f MiB/s\n", label.c_str(), seconds,
-                    static_cast<double>(bytes) / mib / seconds);
-    };
-    std::printf("%-36s %11s %15s\n", "Time", "median", "throughput");
-    std::printf("Elm mailbox (tolvane's input)\n");
-    for (std::size_t i = 0; i < elm_tools.size(); ++i) time_row(elm_tools[i].label, on_elm[i], elm_bytes);
-    std::printf("Waffle mailbox (merisk's input)\n");
-    for (std::size_t i = 0; i < waffle_tools.size(); ++i)
-        time_row(waffle_tools[i].label, on_waffle[i], waffle_bytes);
-    std::printf("Tiny mailbox (%lld and %lld bytes), %d runs per round\n", file_size(tiny_elm),
-                file_size(tiny_waffle), tiny_runs);
-    const char* tiny_labels[] = {"tolvane", "cat of the Elm form", "merisk", "cat of the Waffle form"};
-    for (std::size_t i = 0; i < tiny_tools.size(); ++i)
-        std::printf("  %-34s %9.3f ms\n", tiny_labels[i], on_tiny[i] * 1000);
-
-    std::printf("\n%-36s %7s   %-8s\n", "Ratio of medians", "ratio", "target");
-    ratio_row("tolvane / unix2dos -f", on_elm[0] / on_elm[1], 0.25);
-    ratio_row("tolvane / dd bs=64K", on_elm[0] / on_elm[2], 3);
-    ratio_row("merisk / tr -d '\\r'", on_waffle[0] / on_waffle[2], 0.8);
-    ratio_row("merisk / dos2unix -f", on_waffle[0] / on_waffle[1], 0.25);
-    ratio_row("merisk / dd bs=64K", on_waffle[0] / on_waffle[3], 3);
-    ratio_row("tolvane / cat, tiny mailbox", on_tiny[0] / on_tiny[1], 1.2);
-    ratio_row("merisk / cat, tiny mailbox", on_tiny[2] / on_tiny[3], 1.2);
-
-    std::printf("\n%-36s %9s %12s %12s   %-8s\n", "Peak resident memory (KiB)", "empty", "large",
-                "difference", "target");
+    std::printf("\n%-46s %9s %12s %12s   %-8s\n", "Peak resident memory (KiB)", "empty", "large",
+                "difference", "goal");
     for (int i = 0; i < 2; ++i) {
         long difference = peak[i][1] - peak[i][0];
         bool met = difference <= 256;
         if (!met) ++missed;
-        std::printf("  %-34s %9ld %12ld %12ld   <= 256   %s\n", programs[i].label.c_str(), peak[i][0],
+        std::printf("  %-44s %9ld %12ld %12ld   <= 256   %s\n", programs[i].label.c_str(), peak[i][0],
                     peak[i][1], difference, met ? "met" : "MISSED");
     }
-    std::printf("\n%s\n",
-                missed ? (std::to_string(missed) + " target(s) missed.").c_str() : "Every target met.");
+    std::printf("\n%s\n", missed ? (std::to_string(missed) + " goal(s) missed.").c_str() : "Every goal met.");
     return 0;
 }

@@ -1,13 +1,13 @@
-// The DOS text translation in bulk: where the read window of a text stream
-// ends (the next CR or 0x1A), and each LF of a write stored as CR LF.
+// The DOS text translation in bulk: the CRs dropped from a load, in place,
+// and each LF of a write stored as CR LF.
 //
-// The search compares sixteen bytes at a time with SSE2, which every
-// x86-64 processor has.  Where the processor can shuffle bytes (SSSE3,
-// checked at run time; every x86-64 processor of the last fifteen years
-// has it), the LFs become CR LF sixteen bytes at a time, with no branch on
-// where they stand.  A line at a time, the processor mispredicts about one
-// branch a line, and the translation took twice as long.  Other hosts use
-// the portable twins.
+// Where the processor can shuffle bytes (SSSE3, checked at run time; every
+// x86-64 processor of the last fifteen years has it), both go sixteen
+// bytes at a time, with no branch on where the CRs or LFs stand, and a
+// group of sixteen without one is moved as it is.  A line at a time, the
+// processor mispredicts about one branch a line, and the translation took
+// twice as long.  Other processors, and the DOS build, use the portable
+// twins.
 
 #include "stream_internal.hpp"
 
@@ -16,16 +16,15 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TEXT_BY_VECTOR 1
-#include <emmintrin.h>
+#define TEXT_BY_SHUFFLE 1
 #include <tmmintrin.h>
 #else
-#define TEXT_BY_VECTOR 0
+#define TEXT_BY_SHUFFLE 0
 #endif
 
 namespace {
 
-#if TEXT_BY_VECTOR
+#if TEXT_BY_SHUFFLE
 
 bool can_shuffle()
 {
@@ -33,8 +32,26 @@ bool can_shuffle()
     return supported;
 }
 
+// For each pattern of CRs among 8 bytes (a bit per byte), the places of the
+// other bytes in order, then 0x80, which a shuffle turns into a zero byte;
+// `offset` 8 gives the places in the upper half of 16 bytes.
+using Places = std::array<std::array<std::uint8_t, 8>, 256>;
+constexpr Places places_of_kept_bytes(unsigned offset)
+{
+    Places places{};
+    for (unsigned pattern = 0; pattern < 256; ++pattern) {
+        unsigned n = 0;
+        for (unsigned i = 0; i < 8; ++i)
+            if (!(pattern >> i & 1)) places[pattern][n++] = static_cast<std::uint8_t>(i + offset);
+        for (; n < 8; ++n) places[pattern][n] = 0x80;
+    }
+    return places;
+}
+constexpr Places LOWER_PLACES = places_of_kept_bytes(0);
+constexpr Places UPPER_PLACES = places_of_kept_bytes(8);
+
 // For each pattern of LFs among 8 bytes, where each byte goes when every LF
-// becomes CR LF (0x80 for the CRs, which come from `CRS_OF_PATTERN`).
+// becomes CR LF (0x80 for the CRs, which come from `crs`).
 struct Expansion {
     std::array<std::array<std::uint8_t, 16>, 256> places{};
     std::array<std::array<std::uint8_t, 16>, 256> crs{};
@@ -66,18 +83,40 @@ constexpr std::array<std::uint8_t, 256> bit_counts()
 }
 constexpr std::array<std::uint8_t, 256> BIT_COUNTS = bit_counts();
 
-// The first CR or 0x1A, sixteen bytes at a time.
-const char8_t* find_text_stop_by_vector(const char8_t* data, const char8_t* end)
+__m128i load_places(const std::array<std::uint8_t, 8>& places)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(places.data()));
+}
+
+// Sixteen bytes at a time: each half is packed by one shuffle and stored
+// whole, and the next store begins after its kept bytes.  The stores never
+// run ahead of the loads, so the bytes can be packed where they stand.
+__attribute__((target("ssse3"))) std::size_t drop_crs_by_shuffle(char8_t* data, std::size_t count)
 {
     const __m128i crs = _mm_set1_epi8(static_cast<char>(CR));
-    const __m128i ends = _mm_set1_epi8(static_cast<char>(CTRL_Z));
-    for (; end - data >= 16; data += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        auto found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, ends))));
-        if (found) return data + __builtin_ctz(found);
+    const char8_t* raw = data;
+    const char8_t* end = data + count;
+    char8_t* next = data;
+    for (; end - raw >= 16; raw += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw));
+        auto pattern = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
+        if (!pattern) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(next), bytes);
+            next += 16;
+            continue;
+        }
+        unsigned lower = pattern & 0xFF, upper = pattern >> 8;
+        __m128i order =
+            _mm_unpacklo_epi64(load_places(LOWER_PLACES[lower]), load_places(UPPER_PLACES[upper]));
+        __m128i kept = _mm_shuffle_epi8(bytes, order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), kept);
+        next += 8 - BIT_COUNTS[lower];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), _mm_unpackhi_epi64(kept, kept));
+        next += 8 - BIT_COUNTS[upper];
     }
-    return find_text_stop_portable(data, end);
+    std::size_t rest = static_cast<std::size_t>(end - raw);
+    std::memmove(next, raw, rest);
+    return static_cast<std::size_t>(next - data) + drop_crs_portable(next, rest);
 }
 
 // Eight bytes into sixteen: one shuffle spreads them out, and the CRs are
@@ -90,7 +129,8 @@ __attribute__((target("ssse3"))) char8_t* spread(char8_t* out, __m128i bytes, un
     return out + 8 + BIT_COUNTS[pattern];
 }
 
-// Sixteen bytes at a time, a half at a time.
+// Sixteen bytes at a time, a half at a time; sixteen without an LF are
+// stored as they are.
 __attribute__((target("ssse3"))) char8_t* add_crs_by_shuffle(char8_t* out, const char8_t* out_end,
                                                              const char8_t*& data, const char8_t* end)
 {
@@ -99,6 +139,11 @@ __attribute__((target("ssse3"))) char8_t* add_crs_by_shuffle(char8_t* out, const
     for (; end - next >= 16 && out_end - out >= 32; next += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
         auto pattern = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs)));
+        if (!pattern) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            out += 16;
+            continue;
+        }
         out = spread(out, bytes, pattern & 0xFF);
         out = spread(out, _mm_srli_si128(bytes, 8), pattern >> 8);
     }
@@ -110,24 +155,34 @@ __attribute__((target("ssse3"))) char8_t* add_crs_by_shuffle(char8_t* out, const
 
 }  // namespace
 
-const char8_t* find_text_stop_portable(const char8_t* data, const char8_t* end)
+// The text between two CRs is moved in one piece: a Waffle file has a CR on
+// every line, so the pieces are lines.
+std::size_t drop_crs_portable(char8_t* data, std::size_t count)
 {
-    while (data != end && *data != CR && *data != CTRL_Z) ++data;
-    return data;
+    const char8_t* raw = data;
+    const char8_t* end = data + count;
+    char8_t* next = data;
+    while (raw != end) {
+        const auto* cr = static_cast<const char8_t*>(std::memchr(raw, CR, static_cast<std::size_t>(end - raw)));
+        std::size_t piece = static_cast<std::size_t>((cr ? cr : end) - raw);
+        if (next != raw) std::memmove(next, raw, piece);
+        next += piece;
+        raw += piece + (cr ? 1 : 0);
+    }
+    return static_cast<std::size_t>(next - data);
 }
 
-const char8_t* find_text_stop(const char8_t* data, const char8_t* end)
+std::size_t drop_crs(char8_t* data, std::size_t count)
 {
-#if TEXT_BY_VECTOR
-    return find_text_stop_by_vector(data, end);
-#else
-    return find_text_stop_portable(data, end);
+#if TEXT_BY_SHUFFLE
+    if (can_shuffle()) return drop_crs_by_shuffle(data, count);
 #endif
+    return drop_crs_portable(data, count);
 }
 
 char8_t* add_crs_in_bulk(char8_t* out, const char8_t* out_end, const char8_t*& data, const char8_t* end)
 {
-#if TEXT_BY_VECTOR
+#if TEXT_BY_SHUFFLE
     if (can_shuffle()) return add_crs_by_shuffle(out, out_end, data, end);
 #else
     (void)out_end;

@@ -21,7 +21,6 @@
 #include "platform.hpp"
 
 #include <cstddef>
-#include <cstring>
 
 constexpr int END_OF_INPUT = -1;
 
@@ -34,13 +33,12 @@ constexpr std::size_t DEFAULT_BLOCK_SIZE = std::size_t{64} * 1024;
 extern std::size_t block_size;
 
 struct MailboxStream {
-    // Read window: the bytes delivered next.  In text mode it ends before
-    // the next CR or 0x1A, which the slow path drops or takes as the end,
-    // so the fast path is the same in both modes.  Null while the stream
-    // is not being read.
+    // Read window: the bytes of the last load not yet delivered.  A text
+    // load has its CRs dropped in place and ends before a 0x1A, so the
+    // fast path is the same in both modes.  Null while the stream is not
+    // being read.
     const char8_t* read_pos = nullptr;
     const char8_t* read_end = nullptr;
-    const char8_t* loaded_end = nullptr;  // the end of the bytes loaded into the block
     // Write window: `write_start` to `write_pos` is pending output, and the
     // fast path stores up to `write_end`.  A text-mode or line-buffered
     // stream keeps `write_end` at `write_pos`, so that every byte takes the
@@ -57,7 +55,7 @@ struct MailboxStream {
     bool can_write = false;
     bool text = true;
     bool line_buffered = false;  // a character device: the console, a printer
-    bool at_end = false;         // END_OF_INPUT given; sticky
+    bool at_end = false;         // nothing more to load: the end, a 0x1A or a failure; sticky
     bool failed = false;         // a read or a write-out failed; sticky
 
     MailboxStream* previous_open = nullptr;  // the streams still open, for the exit
@@ -87,12 +85,10 @@ bool flush_stream(MailboxStream& stream);
 // At process exit: writes out and closes every stream still open.
 void close_open_streams();
 
-// The slow paths, out of line.  `fill_window` makes the read window hold
-// at least one byte, loading the next block or passing a CR of text mode;
-// false at the end of the input or after a read failure, then for ever.
-// `write_span` hands `count` bytes over, translated as the mode says; the
-// block is written out when it is full and more bytes come.
-bool fill_window(MailboxStream& stream) noexcept;
+// The slow paths, out of line.  `refill_stream` loads the next block and
+// delivers its first byte.  `write_span` hands `count` bytes over, translated
+// as the mode says; the block is written out when it is full and more
+// bytes come.
 int refill_stream(MailboxStream& stream) noexcept;
 int overflow_stream(MailboxStream& stream, int byte) noexcept;
 void write_span(MailboxStream& stream, const char8_t* data, std::size_t count) noexcept;
@@ -119,23 +115,12 @@ inline int write_byte(MailboxStream& stream, int byte)
 // the next `stop` byte, span by span, and gives that byte, or END_OF_INPUT.
 //
 // A span is the longest run of bytes in the read window that holds no
-// `stop`: `memchr` finds its end, and `write_span` stores it in bulk, so
-// an ordinary byte costs a part of a vector compare and of a copy, and the
-// filter decides only at the bytes that matter.  In text mode the window
-// already ends before each CR and 0x1A, so a span never holds one.
-inline int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop)
-{
-    for (;;) {
-        if (input.read_pos == input.read_end && !fill_window(input)) return END_OF_INPUT;
-        const char8_t* start = input.read_pos;
-        auto size = static_cast<std::size_t>(input.read_end - start);
-        const void* found = std::memchr(start, stop, size);
-        if (found) size = static_cast<std::size_t>(static_cast<const char8_t*>(found) - start);
-        input.read_pos = start + size;
-        if (size > 0) write_span(output, start, size);
-        if (found) return *input.read_pos++;
-    }
-}
+// `stop`: `memchr` finds its end and `write_span` stores it in bulk, so an
+// ordinary byte costs a part of a vector compare and of a copy, and the
+// filter decides only at the bytes that matter.  A text load has lost its
+// CRs and ends before a 0x1A already, so a span never holds one.
+// `read_byte` and `write_byte` stay for the decisions and the console.
+int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept;
 
 // The plain read-only open of the output probe: never creates a file and
 // never waits; gives a handle, or -1 (NO_FILE) for a missing file, a

@@ -1,6 +1,6 @@
-// The slow paths of a mailbox stream: loading the block and passing the
-// bytes text mode drops or ends at, and storing bytes with the text
-// translation and writing the block out.
+// The slow paths of a mailbox stream: loading the block with the text
+// translation, moving spans, and storing bytes with the text translation
+// and writing the block out.
 
 #include "stream_internal.hpp"
 
@@ -38,7 +38,7 @@ bool ready_to_write(MailboxStream& stream)
 {
     if (!stream.can_write || stream.failed) return false;
     if (!stream.write_pos) {
-        stream.read_pos = stream.read_end = stream.loaded_end = nullptr;
+        stream.read_pos = stream.read_end = nullptr;
         start_writing(stream, 0);
     }
     return true;
@@ -111,7 +111,12 @@ void reopen_fast_path(MailboxStream& stream)
 
 }  // namespace
 
-bool fill_window(MailboxStream& stream) noexcept
+namespace {
+
+// Loads the next block into the read window, with the CRs of text mode
+// dropped in place and the input ended before a 0x1A.  False at the end of
+// the input or after a read failure, then for ever.
+bool load_window(MailboxStream& stream)
 {
     if (stream.at_end || !stream.can_read) return false;
     if (stream.write_pos) {
@@ -120,37 +125,52 @@ bool fill_window(MailboxStream& stream) noexcept
         stream.write_start = stream.write_pos = stream.write_end = nullptr;
     }
     for (;;) {
-        if (stream.read_pos == stream.loaded_end) {
-            std::ptrdiff_t got = platform::read_file(stream.handle, stream.block, stream.capacity);
-            if (got <= 0) {
-                // A read failure looks like the end of the input to the
-                // filter; the stream remembers it for the close.
-                if (got < 0) stream.failed = true;
-                break;
-            }
-            stream.read_pos = stream.block;
-            stream.loaded_end = stream.block + got;
+        std::ptrdiff_t got = platform::read_file(stream.handle, stream.block, stream.capacity);
+        if (got <= 0) {
+            // A read failure looks like the end of the input to the filter;
+            // the stream remembers it for the close.
+            if (got < 0) stream.failed = true;
+            break;
         }
-        if (!stream.text) {
-            stream.read_end = stream.loaded_end;
+        auto count = static_cast<std::size_t>(got);
+        if (stream.text) {
+            if (const void* stop = std::memchr(stream.block, CTRL_Z, count)) {
+                count = static_cast<std::size_t>(static_cast<const char8_t*>(stop) - stream.block);
+                stream.at_end = true;
+            }
+            count = drop_crs(stream.block, count);
+        }
+        if (count > 0) {
+            stream.read_pos = stream.block;
+            stream.read_end = stream.block + count;
             return true;
         }
-        if (*stream.read_pos == CR) {
-            ++stream.read_pos;
-            continue;
-        }
-        if (*stream.read_pos == CTRL_Z) break;
-        stream.read_end = find_text_stop(stream.read_pos, stream.loaded_end);
-        return true;
+        if (stream.at_end) break;  // a load of CRs only goes round again
     }
     stream.at_end = true;
-    stream.read_pos = stream.read_end = stream.loaded_end = nullptr;
+    stream.read_pos = stream.read_end = nullptr;
     return false;
 }
 
+}  // namespace
+
 int refill_stream(MailboxStream& stream) noexcept
 {
-    return fill_window(stream) ? *stream.read_pos++ : END_OF_INPUT;
+    return load_window(stream) ? *stream.read_pos++ : END_OF_INPUT;
+}
+
+int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept
+{
+    for (;;) {
+        if (input.read_pos == input.read_end && !load_window(input)) return END_OF_INPUT;
+        const char8_t* start = input.read_pos;
+        auto size = static_cast<std::size_t>(input.read_end - start);
+        const void* found = std::memchr(start, stop, size);
+        if (found) size = static_cast<std::size_t>(static_cast<const char8_t*>(found) - start);
+        input.read_pos = start + size;
+        if (size > 0) write_span(output, start, size);
+        if (found) return *input.read_pos++;
+    }
 }
 
 int overflow_stream(MailboxStream& stream, int byte) noexcept

@@ -16,10 +16,11 @@ void start_writing(MailboxStream& stream, std::uint64_t file_size);
 // the processor has it and a portable twin that every host can run; the
 // tests hold the two to the same result.
 //
-// `find_text_stop` gives the first CR or 0x1A from `data` to `end`, or
-// `end`: where the read window of a text stream ends.
-const char8_t* find_text_stop(const char8_t* data, const char8_t* end);
-const char8_t* find_text_stop_portable(const char8_t* data, const char8_t* end);
+// `drop_crs` packs the `count` bytes at `data` that are not CR where they
+// stand, in order, and gives how many there are: the text reading of a
+// load.
+std::size_t drop_crs(char8_t* data, std::size_t count);
+std::size_t drop_crs_portable(char8_t* data, std::size_t count);
 
 // Stores the text from `data` to `end` at `out` with each LF as CR LF, in
 // bulk, for as long as the room up to `out_end` surely holds it; gives the

@@ -137,37 +137,41 @@ TEST(StreamReading, LoadBoundariesChangeNothing)
     }
 }
 
-// The read window of a text stream ends at the next CR or 0x1A, found
-// sixteen bytes at a time where the processor can and a byte at a time
-// elsewhere: both find the same place, for either byte at every place of a
-// 16-byte group, alone, in pairs, and among other text.
-TEST(StreamReading, BothWaysOfFindingTextStopsAgree)
+// The text reading drops CRs sixteen bytes at a time where the processor
+// can, and a piece at a time elsewhere, in place: both give the same bytes,
+// for CRs at every place of a 16-byte group, alone, in pairs, or filling
+// it.
+TEST(StreamReading, BothWaysOfDroppingCrsAgree)
 {
     std::mt19937 random(512);
-    std::vector<std::string> inputs = {"", "\r", "\x1A", std::string(40, 'x')};
-    for (char stop : {'\r', '\x1A'})
-        for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
-            for (std::size_t at = 0; at < length; ++at) {
-                std::string one(length, 'x');
-                one[at] = stop;
-                inputs.push_back(one);
-                if (at + 1 < length) one[at + 1] = '\r';
-                inputs.push_back(one);
-            }
+    std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string one(length, 'x');
+            one[at] = '\r';
+            inputs.push_back(one);
+            if (at + 1 < length) one[at + 1] = '\r';
+            inputs.push_back(one);
+        }
     for (int density : {2, 8, 50})
         for (int n = 0; n < 200; ++n) {
             std::string text(random() % 520, 'a');
             for (char& c : text)
-                if (random() % density == 0) c = "\r\n\x1A\x01"[random() % 4];
+                if (random() % density == 0) c = random() % 2 ? '\r' : '\n';
             inputs.push_back(text);
         }
     for (const auto& input : inputs) {
-        const auto* data = reinterpret_cast<const char8_t*>(input.data());
-        const char8_t* end = data + input.size();
-        auto want =
-            static_cast<std::ptrdiff_t>(std::min({input.find('\r'), input.find('\x1A'), input.size()}));
-        EXPECT_EQ(find_text_stop_portable(data, end) - data, want) << show(input);
-        EXPECT_EQ(find_text_stop(data, end) - data, want) << show(input);
+        std::string want;
+        for (char c : input)
+            if (c != '\r') want += c;
+        std::vector<char8_t> fast(input.begin(), input.end()), plain(input.begin(), input.end());
+        std::size_t fast_count = drop_crs(fast.data(), fast.size());
+        std::size_t plain_count = drop_crs_portable(plain.data(), plain.size());
+        ASSERT_EQ(plain_count, want.size()) << show(input);
+        ASSERT_EQ(fast_count, want.size()) << show(input);
+        EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<long>(plain_count)), want);
+        EXPECT_EQ(std::string(fast.begin(), fast.begin() + static_cast<long>(fast_count)), want)
+            << show(input);
     }
 }
 
