@@ -286,9 +286,10 @@ int main(int argc, char** argv)
         std::printf("%s: Elm mailbox %lld bytes (%.0f MiB), its Waffle form %lld bytes\n", input.label,
                     file_size(input.elm), static_cast<double>(file_size(input.elm)) / mib,
                     file_size(input.waffle));
-    std::printf("Files and outputs in %s; %d rounds in rotating order after a warm-up round; medians of "
-                "wall time per run\n\n",
-                work.c_str(), rounds);
+    std::printf(
+        "Files and outputs in %s; %d rounds in rotating order after a warm-up round; medians of "
+        "wall time per run\n\n",
+        work.c_str(), rounds);
     std::fflush(stdout);
 
     const Tool dd{"dd bs=64K", {"dd", "if={in}", "of={out}", "bs=64K", "status=none"}};
@@ -317,7 +318,8 @@ int main(int argc, char** argv)
     std::printf("%-46s %11s %15s\n", "Time", "median", "throughput");
     for (const auto& input : inputs) {
         auto on_elm = race(elm_tools, {input.elm, input.elm, input.elm}, rounds, 1);
-        auto on_waffle = race(waffle_tools, {input.waffle, input.waffle, input.waffle, input.waffle}, rounds, 1);
+        auto on_waffle =
+            race(waffle_tools, {input.waffle, input.waffle, input.waffle, input.waffle}, rounds, 1);
         std::printf("Elm mailbox, %s (tolvane's input)\n", input.label);
         for (std::size_t i = 0; i < elm_tools.size(); ++i)
             time_row(elm_tools[i].label, on_elm[i], file_size(input.elm));

@@ -4,7 +4,8 @@
 // Where the processor can shuffle bytes (SSSE3, checked at run time; every
 // x86-64 processor of the last fifteen years has it), both go sixteen
 // bytes at a time, with no branch on where the CRs or LFs stand, and a
-// group of sixteen without one is moved as it is.  A line at a time, the
+// group of sixteen without one is moved as it is; with AVX2, the CRs are
+// looked for thirty-two at a time.  A line at a time, the
 // processor mispredicts about one branch a line, and the translation took
 // twice as long.  Other processors, and the DOS build, use the portable
 // twins.
@@ -17,7 +18,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TEXT_BY_SHUFFLE 1
-#include <tmmintrin.h>
+#include <immintrin.h>
 #else
 #define TEXT_BY_SHUFFLE 0
 #endif
@@ -29,6 +30,12 @@ namespace {
 bool can_shuffle()
 {
     static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+bool has_avx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
     return supported;
 }
 
@@ -83,14 +90,53 @@ constexpr std::array<std::uint8_t, 256> bit_counts()
 }
 constexpr std::array<std::uint8_t, 256> BIT_COUNTS = bit_counts();
 
+// For a CR at each place of 16 bytes alone, the places of the other 15.
+constexpr std::array<std::array<std::uint8_t, 16>, 16> places_around_one_cr()
+{
+    std::array<std::array<std::uint8_t, 16>, 16> places{};
+    for (unsigned cr = 0; cr < 16; ++cr) {
+        unsigned n = 0;
+        for (unsigned i = 0; i < 16; ++i)
+            if (i != cr) places[cr][n++] = static_cast<std::uint8_t>(i);
+        places[cr][15] = 0x80;
+    }
+    return places;
+}
+constexpr auto ONE_CR_PLACES = places_around_one_cr();
+
 __m128i load_places(const std::array<std::uint8_t, 8>& places)
 {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(places.data()));
 }
 
-// Sixteen bytes at a time: each half is packed by one shuffle and stored
-// whole, and the next store begins after its kept bytes.  The stores never
-// run ahead of the loads, so the bytes can be packed where they stand.
+// Packs the sixteen `bytes`, whose CRs are the bits of `pattern`, at
+// `next` and gives where the next ones go.  Sixteen without a CR are stored
+// as they are; one CR, as where every line ends in CR LF, takes one
+// shuffle; more take one for each half.  The stores reach at most sixteen
+// bytes past `next`.
+__attribute__((target("ssse3"))) inline char8_t* pack_sixteen(char8_t* next, __m128i bytes, unsigned pattern)
+{
+    if (!pattern) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next), bytes);
+        return next + 16;
+    }
+    if (!(pattern & (pattern - 1))) {
+        const auto& places = ONE_CR_PLACES[static_cast<unsigned>(__builtin_ctz(pattern))];
+        __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places.data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next), _mm_shuffle_epi8(bytes, order));
+        return next + 15;
+    }
+    unsigned lower = pattern & 0xFF, upper = pattern >> 8;
+    __m128i order = _mm_unpacklo_epi64(load_places(LOWER_PLACES[lower]), load_places(UPPER_PLACES[upper]));
+    __m128i kept = _mm_shuffle_epi8(bytes, order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(next), kept);
+    next += 8 - BIT_COUNTS[lower];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(next), _mm_unpackhi_epi64(kept, kept));
+    return next + 8 - BIT_COUNTS[upper];
+}
+
+// Sixteen bytes at a time.  The stores never run ahead of the loads, so
+// the bytes can be packed where they stand.
 __attribute__((target("ssse3"))) std::size_t drop_crs_by_shuffle(char8_t* data, std::size_t count)
 {
     const __m128i crs = _mm_set1_epi8(static_cast<char>(CR));
@@ -99,24 +145,36 @@ __attribute__((target("ssse3"))) std::size_t drop_crs_by_shuffle(char8_t* data, 
     char8_t* next = data;
     for (; end - raw >= 16; raw += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw));
-        auto pattern = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
-        if (!pattern) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(next), bytes);
-            next += 16;
-            continue;
-        }
-        unsigned lower = pattern & 0xFF, upper = pattern >> 8;
-        __m128i order =
-            _mm_unpacklo_epi64(load_places(LOWER_PLACES[lower]), load_places(UPPER_PLACES[upper]));
-        __m128i kept = _mm_shuffle_epi8(bytes, order);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), kept);
-        next += 8 - BIT_COUNTS[lower];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(next), _mm_unpackhi_epi64(kept, kept));
-        next += 8 - BIT_COUNTS[upper];
+        next =
+            pack_sixteen(next, bytes, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs))));
     }
     std::size_t rest = static_cast<std::size_t>(end - raw);
     std::memmove(next, raw, rest);
     return static_cast<std::size_t>(next - data) + drop_crs_portable(next, rest);
+}
+
+// Thirty-two bytes at a time where the processor has AVX2: thirty-two
+// without a CR in one store, else each half as above.
+__attribute__((target("avx2"))) std::size_t drop_crs_by_avx2(char8_t* data, std::size_t count)
+{
+    const __m256i crs = _mm256_set1_epi8(static_cast<char>(CR));
+    const char8_t* raw = data;
+    const char8_t* end = data + count;
+    char8_t* next = data;
+    for (; end - raw >= 32; raw += 32) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw));
+        auto pattern = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, crs)));
+        if (!pattern) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(next), bytes);
+            next += 32;
+            continue;
+        }
+        next = pack_sixteen(next, _mm256_castsi256_si128(bytes), pattern & 0xFFFF);
+        next = pack_sixteen(next, _mm256_extracti128_si256(bytes, 1), pattern >> 16);
+    }
+    std::size_t rest = static_cast<std::size_t>(end - raw);
+    std::memmove(next, raw, rest);
+    return static_cast<std::size_t>(next - data) + drop_crs_by_shuffle(next, rest);
 }
 
 // Eight bytes into sixteen: one shuffle spreads them out, and the CRs are
@@ -163,7 +221,8 @@ std::size_t drop_crs_portable(char8_t* data, std::size_t count)
     const char8_t* end = data + count;
     char8_t* next = data;
     while (raw != end) {
-        const auto* cr = static_cast<const char8_t*>(std::memchr(raw, CR, static_cast<std::size_t>(end - raw)));
+        const auto* cr =
+            static_cast<const char8_t*>(std::memchr(raw, CR, static_cast<std::size_t>(end - raw)));
         std::size_t piece = static_cast<std::size_t>((cr ? cr : end) - raw);
         if (next != raw) std::memmove(next, raw, piece);
         next += piece;
@@ -175,6 +234,7 @@ std::size_t drop_crs_portable(char8_t* data, std::size_t count)
 std::size_t drop_crs(char8_t* data, std::size_t count)
 {
 #if TEXT_BY_SHUFFLE
+    if (has_avx2()) return drop_crs_by_avx2(data, count);
     if (can_shuffle()) return drop_crs_by_shuffle(data, count);
 #endif
     return drop_crs_portable(data, count);

@@ -1,13 +1,13 @@
 #include "harness.hpp"
 
+#include "mailbox_support.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace fuzz {
 
@@ -64,67 +64,39 @@ std::string scratch(std::string_view name) { return scratch_folder().path() + "/
 
 void put_file(const std::string& path, std::string_view data)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    require(static_cast<bool>(out), "a scratch file can be written");
+    require(support::write_file(path, data), "a scratch file can be written");
 }
 
 std::string get_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    require(static_cast<bool>(in), "a scratch file can be read");
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::optional<std::string> data = support::read_file(path);
+    require(data.has_value(), "a scratch file can be read");
+    return *data;
 }
 
-void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+void remove_file(const std::string& path) { support::remove_file(path); }
 
 std::string read_through(const std::string& path, const char* mode)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode);
-    require(stream != nullptr, "an existing file opens for reading");
-    std::string got;
-    for (int c; (c = read_byte(*stream)) != END_OF_INPUT;) {
-        require(c >= 0 && c <= 255, "read_byte gives a byte value");
-        got += static_cast<char>(c);
-    }
-    require(read_byte(*stream) == END_OF_INPUT, "END_OF_INPUT is for ever");
-    require(close_stream(stream) == 0, "closing after reading succeeds");
-    return got;
+    std::optional<std::string> got = support::read_through(path, mode);
+    require(got.has_value(),
+            "a file reads through: it opens, gives bytes, then END_OF_INPUT for ever, and closes");
+    return *got;
 }
 
 void write_through(const std::string& path, const char* mode, std::string_view data)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode);
-    require(stream != nullptr, "a scratch file opens for appending");
-    for (char c : data) {
-        auto byte = static_cast<unsigned char>(c);
-        require(write_byte(*stream, byte) == byte, "write_byte gives the byte back");
-    }
-    require(close_stream(stream) == 0, "closing after writing succeeds");
+    require(support::write_through(path, mode, data),
+            "a file writes through: it opens, write_byte gives each byte back, and it closes");
 }
 
 std::string convert(const ConverterProfile& profile, std::string_view input, const char* earlier,
                     bool output_existed)
 {
-    const std::string in = scratch("in");
-    const std::string out = scratch("out");
-    put_file(in, input);
-    std::string before = earlier ? earlier : "";
-    if (earlier)
-        put_file(out, before);
-    else
-        remove_file(out);
-
-    MailboxStream* source = open_stream(in.c_str(), profile.input_mode);
-    MailboxStream* target = open_stream(out.c_str(), profile.output_mode);
-    require(source && target, "both files of a conversion open");
-    profile.filter(*source, *target, output_existed);
-    require(close_stream(source) == 0, "the input closes");
-    require(close_stream(target) == 0, "the output closes");
-
-    std::string after = get_file(out);
-    require(after.compare(0, before.size(), before) == 0, "the earlier bytes of the output are unchanged");
-    return after.substr(before.size());
+    std::optional<std::string> appended =
+        support::convert(profile, input, earlier, output_existed, scratch("in"), scratch("out"));
+    require(appended.has_value(), "both files of a conversion open and close, and the earlier bytes stay");
+    return *appended;
 }
 
 }  // namespace fuzz

@@ -1,5 +1,7 @@
 #include "models.hpp"
 
+#include "mailbox_support.hpp"
+
 #include <vector>
 
 namespace fuzz {
@@ -127,13 +129,6 @@ std::string plain_elm_form(std::string_view any)
 // A run that an LF ends after the last text would be written, join the
 // final run and be dropped with it by merisk, so such a mailbox gets a
 // last byte of text.
-std::string loose_elm_form(std::string_view any)
-{
-    std::string elm = as_text(any);
-    std::size_t last_text = elm.find_last_not_of("\n\x01");
-    std::size_t tail = last_text == std::string::npos ? 0 : last_text + 1;
-    if (elm.find("\x01\n", tail) != std::string::npos) elm += 'z';
-    return elm;
-}
+std::string loose_elm_form(std::string_view any) { return support::without_closing_delimiter(as_text(any)); }
 
 }  // namespace fuzz

@@ -4,6 +4,7 @@
 // file, and it is the plain definition of the mode.
 
 #include "harness.hpp"
+#include "mailbox_support.hpp"
 #include "models.hpp"
 
 #include <cstddef>
@@ -12,14 +13,6 @@
 namespace {
 
 const std::size_t BLOCK_SIZES[] = {DEFAULT_BLOCK_SIZE, 1, 7, 511, 512, 513};
-
-// The platform layer's block size for the streams opened while it lives.
-struct BlockSize {
-    explicit BlockSize(std::size_t size) { block_size = size; }
-    ~BlockSize() { block_size = DEFAULT_BLOCK_SIZE; }
-    BlockSize(const BlockSize&) = delete;
-    BlockSize& operator=(const BlockSize&) = delete;
-};
 
 }  // namespace
 
@@ -33,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string normal_text;
     for (std::size_t block : BLOCK_SIZES) {
-        BlockSize set(block);
+        support::BlockSize set(block);
         std::string text = fuzz::read_through(stored, "r");
         if (block == DEFAULT_BLOCK_SIZE) normal_text = text;
         require(text == normal_text, "text reading is the same with every block size");

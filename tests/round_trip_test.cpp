@@ -1,6 +1,7 @@
 // Round trips between the two forms, over generated mailboxes.  Each
 // failure names the seed and the case, so that it can be run again.
 
+#include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
 #include "support.hpp"
 #include "tolvane_profile.hpp"
@@ -18,17 +19,10 @@ constexpr int CASES = 3000;
 std::string convert(const ConverterProfile& profile, const std::string& input)
 {
     static test::ScratchDir dir;
-    std::string in = dir / "in", out = dir / "out";
-    test::write_file(in, input);
-    test::remove(out);
-    MailboxStream* source = open_stream(in.c_str(), profile.input_mode);
-    MailboxStream* target = open_stream(out.c_str(), profile.output_mode);
-    EXPECT_TRUE(source && target);
-    if (!source || !target) return {};
-    profile.filter(*source, *target, false);
-    EXPECT_EQ(close_stream(source), 0);
-    EXPECT_EQ(close_stream(target), 0);
-    return test::read_file(out);
+    std::optional<std::string> appended =
+        support::convert(profile, input, nullptr, false, dir / "in", dir / "out");
+    EXPECT_TRUE(appended) << "the conversion's files open and close";
+    return appended.value_or("");
 }
 
 std::string tolvane(const std::string& elm) { return convert(TOLVANE_PROFILE, elm); }
@@ -67,8 +61,7 @@ std::string plain_elm_mailbox(std::mt19937& random)
 
 // An Elm mailbox with runs of any length anywhere, delimiter lines in a
 // row and empty lines after them, but no CR or 0x1A, and not ending in a
-// delimiter line: after the last text, a run that an LF ends would be
-// written, join the final run and go with it.
+// delimiter line.
 std::string loose_elm_mailbox(std::mt19937& random)
 {
     std::string mailbox;
@@ -82,10 +75,7 @@ std::string loose_elm_mailbox(std::mt19937& random)
         else
             mailbox += text_byte(random);
     }
-    std::size_t last_text = mailbox.find_last_not_of("\n\x01");
-    std::size_t tail = last_text == std::string::npos ? 0 : last_text + 1;
-    if (mailbox.find("\x01\n", tail) != std::string::npos) mailbox += 'z';
-    return mailbox;
+    return support::without_closing_delimiter(mailbox);
 }
 
 TEST(RoundTrip, PlainElmMailboxComesBackUnchanged)

@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include "mailbox_support.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,16 +43,14 @@ std::filesystem::path native(const std::string& path)
 
 std::string read_file(const std::string& path)
 {
-    std::ifstream in(native(path), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::optional<std::string> data = support::read_file(path);
+    if (!data) throw std::runtime_error("cannot read " + path);
+    return *data;
 }
 
 void write_file(const std::string& path, std::string_view data)
 {
-    std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!support::write_file(path, data)) throw std::runtime_error("cannot write " + path);
 }
 
 bool exists(const std::string& path)
@@ -60,11 +60,7 @@ bool exists(const std::string& path)
            std::filesystem::file_type::not_found;
 }
 
-void remove(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove(native(path), ignored);
-}
+void remove(const std::string& path) { support::remove_file(path); }
 
 void make_sparse(const std::string& path, const std::string& head, std::uint64_t zeros,
                  const std::string& tail)

@@ -2,6 +2,7 @@
 // boundaries, appending, the write-out rule and the open failures.
 
 #include "stream.hpp"
+#include "mailbox_support.hpp"
 #include "posix/posix_calls.hpp"
 #include "stream_internal.hpp"
 #include "support.hpp"
@@ -21,41 +22,23 @@ namespace {
 using test::bytes;
 using test::show;
 
-// Sets the platform block size for one test and puts it back.
-struct BlockSize {
-    explicit BlockSize(std::size_t size) { block_size = size; }
-    ~BlockSize() { block_size = DEFAULT_BLOCK_SIZE; }
-};
+using support::BlockSize;
 
 // Puts the real system calls back after a test that replaced one.
 struct RealCallsAfter {
     ~RealCallsAfter() { platform::system_calls = platform::REAL_SYSTEM_CALLS; }
 };
 
-std::string read_all(MailboxStream& stream)
-{
-    std::string got;
-    for (int c; (c = read_byte(stream)) != END_OF_INPUT;) got += static_cast<char>(c);
-    return got;
-}
-
 std::string read_through(const std::string& path, const char* mode)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode);
-    EXPECT_NE(stream, nullptr) << mode;
-    if (!stream) return {};
-    std::string got = read_all(*stream);
-    EXPECT_EQ(read_byte(*stream), END_OF_INPUT) << "END_OF_INPUT is for ever";
-    EXPECT_EQ(close_stream(stream), 0);
-    return got;
+    std::optional<std::string> got = support::read_through(path, mode);
+    EXPECT_TRUE(got) << "reading " << path << " with " << mode;
+    return got.value_or("");
 }
 
 void write_through(const std::string& path, const char* mode, std::string_view data)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode);
-    ASSERT_NE(stream, nullptr) << mode;
-    for (unsigned char c : data) EXPECT_EQ(write_byte(*stream, c), c);
-    EXPECT_EQ(close_stream(stream), 0);
+    EXPECT_TRUE(support::write_through(path, mode, data)) << "writing " << path << " with " << mode;
 }
 
 struct ReadCase {
