@@ -3,6 +3,7 @@
 // are those of a plain model of each conversion.
 
 #include "harness.hpp"
+#include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
 #include "models.hpp"
 #include "tolvane_profile.hpp"
@@ -61,6 +62,19 @@ void check_merisk(std::string_view waffle)
     require(fresh == fuzz::waffle_to_elm_model(waffle), "merisk");
 }
 
+// The same conversions with a small block, whose size the input picks, so
+// that the spans are cut at every place over the runs.
+void check_small_blocks(std::string_view bytes)
+{
+    std::string tolvane = fuzz::convert(TOLVANE_PROFILE, bytes, EARLIER_WAFFLE, true);
+    std::string merisk = fuzz::convert(MERISK_PROFILE, bytes, nullptr, false);
+    support::BlockSize small(1 + bytes.size() % 61);
+    require(fuzz::convert(TOLVANE_PROFILE, bytes, EARLIER_WAFFLE, true) == tolvane,
+            "tolvane gives the same bytes with every block size");
+    require(fuzz::convert(MERISK_PROFILE, bytes, nullptr, false) == merisk,
+            "merisk gives the same bytes with every block size");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -68,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzz::as_bytes(data, size);
     check_tolvane(bytes);
     check_merisk(bytes);
+    check_small_blocks(bytes);
     return 0;
 }

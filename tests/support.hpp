@@ -54,6 +54,7 @@ struct RunOptions {
     // POSIX only:
     bool unprivileged = false;  // run as user and group 65534 when we are root
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    long memory_limit = -1;     // RLIMIT_AS in bytes
     int umask_value = 022;
 
     std::string working_dir;   // empty: the test's own

@@ -73,6 +73,28 @@ TEST_P(Frame, FileSizeLimitIsNeverSuccess)
     EXPECT_EQ(part, test::read_file(dir / "whole").substr(0, part.size()));
 }
 
+// With too little memory for a file's block, the run still says so: the
+// console streams need none.  The sanitizers' own memory makes a limit
+// meaningless there.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_P(Frame, ShortOfMemoryStillSaysSo)
+{
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#endif
+    test::write_file(in, MAILBOX);
+    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.memory_limit = 1200 * 1024; }));
+    expect_failure(result, OPEN_INPUT);
+    EXPECT_FALSE(test::exists(out));
+}
+
 TEST_P(Frame, NewOutputIsOrdinaryWithTheUmask)
 {
     test::write_file(in, MAILBOX);

@@ -75,6 +75,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
+        if (options.memory_limit >= 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.memory_limit);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
         }

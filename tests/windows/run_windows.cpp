@@ -69,7 +69,8 @@ HANDLE console_for(Console how, HANDLE capture, HANDLE shared, HANDLE& to_close)
 
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
-    if (options.unprivileged || options.file_size_limit >= 0 || options.umask_value != 022)
+    if (options.unprivileged || options.file_size_limit >= 0 || options.memory_limit >= 0 ||
+        options.umask_value != 022)
         throw std::logic_error("a POSIX-only run option on Windows");
     ScratchDir capture;
     std::string out_path = capture / "stdout";
