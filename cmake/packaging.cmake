@@ -1,6 +1,10 @@
-# The packages: a Debian package and a .tar.gz, both made by CPack from
-# the install tree (`cmake --workflow --preset package`).  The tests have
-# no install rules, so they are in neither.
+# The packages, made by CPack from the install tree: the Debian package
+# (`cmake --workflow --preset package`, programs linked dynamically, as
+# Debian policy wants), the .tar.gz (`--preset tarball`, programs linked
+# statically, so that they run on any Linux system of their processor) and
+# the Windows ZIP (`--preset windows`).  The tests have no install rules,
+# so they are in none.  With SOURCE_DATE_EPOCH set, two builds give the
+# same bytes.
 set(CPACK_PACKAGE_NAME "tolvane-merisk")
 set(CPACK_PACKAGE_CONTACT "Tolvane and Merisk maintainers <maintainers@tolvane-merisk.invalid>"
     CACHE STRING "The packages' maintainer, as Name <address>")
@@ -23,13 +27,16 @@ endif()
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A Debian revision of its own, as for a package made apart from the
+# program's source.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Otherwise dpkg-shlibdeps (from dpkg-dev) and file give the exact library versions
+# dpkg-shlibdeps (from dpkg-dev) and file give the exact library versions
 # the programs were linked against; without them the packages of the C and
-# C++ run-time libraries are named unversioned.
-# Statically linked programs depend on no library package at all.
+# C++ run-time libraries are named unversioned.  Statically linked
+# programs depend on no library package at all.
 find_program(TOLVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TOLVANE_FILE_PROGRAM file)
 if(TOLVANE_STATIC)

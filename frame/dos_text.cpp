@@ -104,6 +104,33 @@ constexpr std::array<std::array<std::uint8_t, 16>, 16> places_around_one_cr()
 }
 constexpr auto ONE_CR_PLACES = places_around_one_cr();
 
+// For an LF at each place of 16 bytes alone, where the first 15 of them go
+// when it becomes CR LF, and the CR to lay into the gap.
+struct OneLf {
+    std::array<std::array<std::uint8_t, 16>, 16> places{};
+    std::array<std::array<std::uint8_t, 16>, 16> crs{};
+};
+constexpr OneLf one_lf()
+{
+    OneLf table;
+    for (unsigned lf = 0; lf < 16; ++lf) {
+        unsigned n = 0;
+        for (unsigned i = 0; i < 15; ++i) {
+            if (i == lf) {
+                table.places[lf][n] = 0x80;
+                table.crs[lf][n++] = CR;
+            }
+            table.places[lf][n++] = static_cast<std::uint8_t>(i);
+        }
+        if (lf == 15) {
+            table.places[lf][15] = 0x80;
+            table.crs[lf][15] = CR;
+        }
+    }
+    return table;
+}
+constexpr OneLf ONE_LF = one_lf();
+
 __m128i load_places(const std::array<std::uint8_t, 8>& places)
 {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(places.data()));
@@ -200,6 +227,18 @@ __attribute__((target("ssse3"))) char8_t* add_crs_by_shuffle(char8_t* out, const
         if (!pattern) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             out += 16;
+            continue;
+        }
+        // One LF, as in most groups of short lines: one shuffle, and the
+        // last byte after it.
+        if (!(pattern & (pattern - 1))) {
+            auto lf = static_cast<unsigned>(__builtin_ctz(pattern));
+            __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ONE_LF.places[lf].data()));
+            __m128i crs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ONE_LF.crs[lf].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_or_si128(_mm_shuffle_epi8(bytes, places), crs));
+            out[16] = next[15];
+            out += 17;
             continue;
         }
         out = spread(out, bytes, pattern & 0xFF);
