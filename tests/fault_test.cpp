@@ -109,19 +109,6 @@ const Scenario SCENARIOS[] = {
 // mailbox take many reads and writes.
 const char* const BLOCKS[] = {"0", "4"};
 
-bool is_tolvane(const test::Program& program) { return program.name == std::string("tolvane"); }
-
-std::string input_for(const test::Program& program)
-{
-    return bytes(is_tolvane(program) ? "01*4 0A 48 69 0A 0D 0A 01*4 0A 0A 59 6F 0A 1A 42 0A 01 01"
-                                     : "01*4 48 69 0D 0A 0D 01*4 59 6F 0D 0A 01 42 01*4 1A 5A");
-}
-
-std::string earlier_for(const test::Program& program)
-{
-    return bytes(is_tolvane(program) ? "58 0D 0A 01*4" : "58 0A 01 0A");
-}
-
 // What one run left: its console, its status and its output file.
 struct Finished {
     test::RunResult result;
@@ -141,7 +128,7 @@ class Faults : public testing::TestWithParam<const test::Program*> {
     {
         test::ScratchDir dir;
         if (scenario.input_exists) test::write_file(dir / "in", input);
-        if (scenario.output_exists) test::write_file(dir / "out", earlier_for(program()));
+        if (scenario.output_exists) test::write_file(dir / "out", program().earlier);
         test::RunOptions options;
         options.working_dir = dir.path();
         Finished done;
@@ -246,11 +233,11 @@ void Faults::check_faults(const Fault& fault)
 {
     std::set<std::string> roles_failed;
     for (const auto& scenario : SCENARIOS) {
-        const std::string input = input_for(program());
+        const std::string input = program().rich_input;
         const Finished clean = run(scenario, input, nullptr);
         Scenario new_output = scenario;
         new_output.output_exists = false;
-        const std::string before = scenario.output_exists ? earlier_for(program()) : "";
+        const std::string before = scenario.output_exists ? program().earlier : "";
         const std::string as_new = before + run(new_output, input, nullptr).output;
         // What the conversion of each beginning of the input leaves.
         std::set<std::string> read_prefixes;
@@ -287,7 +274,7 @@ void Faults::check_faults(const Fault& fault)
 TEST_P(Faults, Open)
 {
     std::set<std::string> roles = {"input", "output"};
-    if (is_tolvane(program())) roles.insert("probe");
+    if (program().probes_output) roles.insert("probe");
     check_faults({"open", "EACCES", roles});
     check_faults({"open", "EMFILE", roles});
     if (HOST_INTERRUPTS_CALLS) check_faults({"open", "EINTR", {}});
@@ -297,7 +284,7 @@ TEST_P(Faults, Identify)
 {
     std::set<std::string> roles = {"input", "output", "same-file"};
     if (CONSOLES_ARE_IDENTIFIED) roles.insert("console");
-    if (is_tolvane(program())) roles.insert("probe");
+    if (program().probes_output) roles.insert("probe");
     check_faults({"identify", "EBADF", roles});
     check_faults({"identify", "EIO", roles});
 }
@@ -317,7 +304,7 @@ TEST_P(Faults, Write)
 TEST_P(Faults, Close)
 {
     std::set<std::string> roles = {"input", "output"};
-    if (is_tolvane(program())) roles.insert("probe");
+    if (program().probes_output) roles.insert("probe");
     check_faults({"close", "EIO", roles});
 }
 

@@ -21,12 +21,8 @@ inline std::string success(const std::string& in, const std::string& out)
     return test::on_console("Successful conversion of " + in + " to " + out + ".\n\n");
 }
 
-// A small mailbox both programs accept, and what each appends for it.
-inline const std::string MAILBOX = test::bytes("01*4 0A 41 0A");
-inline std::string converted(const test::Program& program)
-{
-    return test::bytes(program.name == std::string("tolvane") ? "01*4 41 0D 0A 01*4" : "01*4 0A 0A 41 0A");
-}
+inline const std::string MAILBOX = test::bytes(test::SMALL_MAILBOX);
+inline const std::string& converted(const test::Program& program) { return program.appends_to_new; }
 
 // Options with a few fields set.
 template <class Set>

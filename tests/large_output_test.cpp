@@ -13,8 +13,6 @@ namespace {
 
 using test::bytes;
 
-bool is_tolvane(const test::Program& program) { return program.name == std::string("tolvane"); }
-
 class LargeOutput : public testing::TestWithParam<const test::Program*> {};
 
 // An earlier mailbox past 4 GiB: the conversion lands after its end, and
@@ -24,10 +22,8 @@ TEST_P(LargeOutput, ConversionLandsAfterItsEnd)
     const test::Program& program = *GetParam();
     test::ScratchDir dir;
     const std::uint64_t earlier = test::FOUR_GIB + 12345;  // past 4 GiB, and on no block boundary
-    std::string input =
-        bytes(is_tolvane(program) ? "01*4 0A 41 0A 01*4 0A 42" : "01*4 41 0D 0A 01*4 42 0D 0A 01*4");
-    std::string appended =
-        bytes(is_tolvane(program) ? "41 0D 0A 01*4 42 01*4" : "01*4 0A 41 0A 01*4 0A 42 0A");
+    std::string input = bytes(test::SMALL_MAILBOX);
+    const std::string& appended = program.appends_to_existing;
     test::write_file(dir / "in", input);
     test::make_sparse(dir / "out", "", earlier - 1, "X");
 

@@ -49,8 +49,7 @@ TEST_P(Frame, ReadErrorIsNeverSuccess)
 {
     // Reading the program's own memory at offset 0 fails with EIO.
     expect_failure(run({"/proc/self/mem", "out"}), CLOSE);
-    std::string want = program().name == std::string("tolvane") ? test::bytes("01*4") : "";
-    EXPECT_EQ(test::read_file(out), want) << "the final run still lands";
+    EXPECT_EQ(test::read_file(out), program().appends_for_nothing) << "the final run still lands";
 }
 
 TEST_P(Frame, FullDeviceIsNeverSuccess)
@@ -131,7 +130,6 @@ std::string read_fifo(const std::string& path, std::chrono::milliseconds delay, 
 TEST_P(Frame, FifoOutputReachesItsReader)
 {
     test::write_file(in, MAILBOX);
-    bool probes = program().name == std::string("tolvane");
     for (auto delay : {std::chrono::milliseconds{0}, std::chrono::milliseconds{300}}) {
         test::remove(out);
         ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
@@ -140,7 +138,7 @@ TEST_P(Frame, FifoOutputReachesItsReader)
         auto result = run({"in", "out"});
         reader.join();
         EXPECT_EQ(result.status, 0) << result.error;
-        EXPECT_EQ(got, probes ? test::bytes("41 0D 0A 01*4") : converted(program()));
+        EXPECT_EQ(got, program().appends_to_existing);
     }
 }
 

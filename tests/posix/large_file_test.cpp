@@ -23,8 +23,6 @@ using test::bytes;
 
 constexpr off_t FOUR_GIB = test::FOUR_GIB;
 
-bool is_tolvane(const test::Program& program) { return program.name == std::string("tolvane"); }
-
 // What a reader of the output must see: pieces of bytes, and long
 // stretches of zero bytes given as their length.
 struct Piece {
@@ -84,15 +82,20 @@ TEST_P(LargeInput, WholeMailboxIsConverted)
     const test::Program& program = *GetParam();
     test::ScratchDir dir;
     const off_t zeros = FOUR_GIB + 4096;
-    const bool tolvane = is_tolvane(program);
-    std::string head = bytes(tolvane ? "01*4 0A 48 69 0A" : "01*4 48 69 0D 0A");
-    std::string tail = bytes(tolvane ? "0A 01*4 0A 59 6F 0A" : "0D 0A 01*4 59 6F 0D 0A 01*4");
-    test::make_sparse(dir / "in", head, zeros, tail);
+    const std::string mailbox = bytes(test::SMALL_MAILBOX);
+    test::make_sparse(dir / "in", mailbox, static_cast<std::uint64_t>(zeros), mailbox);
     ASSERT_EQ(::mkfifo((dir / "out").c_str(), 0666), 0);
-    std::vector<Piece> want =
-        tolvane
-            ? std::vector<Piece>{{bytes("48 69 0D 0A")}, {"", zeros}, {bytes("0D 0A 01*4 59 6F 0D 0A 01*4")}}
-            : std::vector<Piece>{{bytes("01*4 0A 48 69 0A")}, {"", zeros}, {bytes("0A 01*4 0A 59 6F 0A")}};
+    // What to expect: the conversion of the same mailbox with ten zero
+    // bytes, into an output that exists, as a FIFO does, with the ten
+    // stretched to the gigabytes.
+    const std::string ten(10, '\0');
+    test::write_file(dir / "small", mailbox + ten + mailbox);
+    test::write_file(dir / "small-out", "");
+    ASSERT_EQ(test::run(program.path, {dir / "small", dir / "small-out"}).status, 0);
+    const std::string small = test::read_file(dir / "small-out");
+    const std::size_t at = small.find(ten);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<Piece> want = {{small.substr(0, at)}, {"", zeros}, {small.substr(at + ten.size())}};
 
     std::string difference;
     off_t total = 0;
