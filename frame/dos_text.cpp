@@ -176,7 +176,7 @@ __attribute__((target("ssse3"))) std::size_t drop_crs_by_shuffle(char8_t* data, 
             pack_sixteen(next, bytes, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs))));
     }
     std::size_t rest = static_cast<std::size_t>(end - raw);
-    std::memmove(next, raw, rest);
+    if (rest > 0) std::memmove(next, raw, rest);
     return static_cast<std::size_t>(next - data) + drop_crs_portable(next, rest);
 }
 
@@ -200,7 +200,7 @@ __attribute__((target("avx2"))) std::size_t drop_crs_by_avx2(char8_t* data, std:
         next = pack_sixteen(next, _mm256_extracti128_si256(bytes, 1), pattern >> 16);
     }
     std::size_t rest = static_cast<std::size_t>(end - raw);
-    std::memmove(next, raw, rest);
+    if (rest > 0) std::memmove(next, raw, rest);
     return static_cast<std::size_t>(next - data) + drop_crs_by_shuffle(next, rest);
 }
 
