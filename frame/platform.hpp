@@ -15,7 +15,18 @@
 
 namespace platform {
 
-// An open file of the host: a descriptor, or a Windows handle.
+// The block a file moves per call, and the alignment of its start: 64 KiB
+// on a page of its own; on DOS, where code, data, both blocks and the
+// stack share one 64 KiB segment, 8 KiB on a paragraph.
+#ifdef TOLVANE_HOST_DOS
+inline constexpr std::size_t BLOCK_SIZE = std::size_t{8} * 1024;
+inline constexpr std::size_t BLOCK_ALIGNMENT = 16;
+#else
+inline constexpr std::size_t BLOCK_SIZE = std::size_t{64} * 1024;
+inline constexpr std::size_t BLOCK_ALIGNMENT = 4096;
+#endif
+
+// An open file of the host: a descriptor, a Windows handle or a DOS handle.
 using FileHandle = std::intptr_t;
 constexpr FileHandle NO_FILE = -1;
 

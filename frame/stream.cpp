@@ -14,7 +14,7 @@ MailboxStream* open_streams = nullptr;
 // A block starts on a page of its own.  The kernel copies to and from it
 // with string instructions, which on some processors run at a fraction of
 // their speed into a buffer that is not so aligned.
-constexpr std::align_val_t BLOCK_ALIGNMENT{4096};
+constexpr std::align_val_t BLOCK_ALIGNMENT{platform::BLOCK_ALIGNMENT};
 
 // A console stream's block: the 512 bytes in which DOS buffered a
 // standard output redirected to a file.  A console on a character device

@@ -26,10 +26,11 @@ constexpr int END_OF_INPUT = -1;
 
 // The block of a file.  At 64 KiB a system call costs next to nothing
 // beside the copy, larger blocks bring no more speed, and the two blocks of
-// a conversion are all the memory it needs beyond its start.  Tests and
-// fuzz targets lower `block_size` to show that nothing depends on where
-// the blocks divide a file; it is read when a file is opened.
-constexpr std::size_t DEFAULT_BLOCK_SIZE = std::size_t{64} * 1024;
+// a conversion are all the memory it needs beyond its start (DOS has room
+// for 8 KiB).  Tests and fuzz targets lower `block_size` to show that
+// nothing depends on where the blocks divide a file; it is read when a
+// file is opened.
+constexpr std::size_t DEFAULT_BLOCK_SIZE = platform::BLOCK_SIZE;
 extern std::size_t block_size;
 
 struct MailboxStream {

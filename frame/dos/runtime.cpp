@@ -1,0 +1,140 @@
+// What the freestanding code needs of a C and C++ runtime on DOS, and no
+// more: the memory functions the compiler and the streams call, and the
+// allocation of the stream blocks.
+//
+// Memory is handed out upwards from the end of the image, and never given
+// back but for the last piece: a conversion opens two streams and closes
+// them at its end, so nothing more is needed, and the stack keeps a reserve
+// of its own at the top of the segment.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+extern "C" {
+
+extern char __heap_start[];
+
+void* memcpy(void* to, const void* from, std::size_t count)
+{
+    auto* out = static_cast<unsigned char*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    while (count--) *out++ = *in++;
+    return to;
+}
+
+void* memmove(void* to, const void* from, std::size_t count)
+{
+    auto* out = static_cast<unsigned char*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    if (out < in) {
+        while (count--) *out++ = *in++;
+    } else {
+        while (count--) out[count] = in[count];
+    }
+    return to;
+}
+
+void* memset(void* to, int value, std::size_t count)
+{
+    auto* out = static_cast<unsigned char*>(to);
+    while (count--) *out++ = static_cast<unsigned char>(value);
+    return to;
+}
+
+void* memchr(const void* data, int value, std::size_t count)
+{
+    const auto* in = static_cast<const unsigned char*>(data);
+    for (; count--; ++in)
+        if (*in == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(in);
+    return nullptr;
+}
+
+int memcmp(const void* one, const void* other, std::size_t count)
+{
+    const auto* a = static_cast<const unsigned char*>(one);
+    const auto* b = static_cast<const unsigned char*>(other);
+    for (; count--; ++a, ++b)
+        if (*a != *b) return *a < *b ? -1 : 1;
+    return 0;
+}
+
+std::size_t strlen(const char* text)
+{
+    std::size_t length = 0;
+    while (text[length]) ++length;
+    return length;
+}
+
+// The 64-bit division that a 32-bit processor has no instruction for: an
+// appending stream takes the size of its file modulo its block.
+std::uint64_t __udivmoddi4(std::uint64_t dividend, std::uint64_t divisor, std::uint64_t* remainder)
+{
+    std::uint64_t quotient = 0, rest = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        rest = rest << 1 | (dividend >> bit & 1);
+        if (rest >= divisor) {
+            rest -= divisor;
+            quotient |= std::uint64_t{1} << bit;
+        }
+    }
+    if (remainder) *remainder = rest;
+    return quotient;
+}
+
+std::uint64_t __udivdi3(std::uint64_t dividend, std::uint64_t divisor)
+{
+    return __udivmoddi4(dividend, divisor, nullptr);
+}
+
+std::uint64_t __umoddi3(std::uint64_t dividend, std::uint64_t divisor)
+{
+    std::uint64_t remainder;
+    __udivmoddi4(dividend, divisor, &remainder);
+    return remainder;
+}
+
+}  // extern "C"
+
+namespace {
+
+// The stack's reserve below the top of the segment.
+constexpr std::uintptr_t STACK_RESERVE = 6 * 1024;
+constexpr std::uintptr_t SEGMENT_END = 0xFFF0;
+
+std::uintptr_t heap_next = 0;
+std::uintptr_t last_piece = 0;
+
+void* take(std::size_t size, std::size_t alignment) noexcept
+{
+    if (heap_next == 0) heap_next = reinterpret_cast<std::uintptr_t>(__heap_start);
+    std::uintptr_t start = (heap_next + alignment - 1) / alignment * alignment;
+    if (size > SEGMENT_END - STACK_RESERVE || start > SEGMENT_END - STACK_RESERVE - size) return nullptr;
+    last_piece = start;
+    heap_next = start + size;
+    return reinterpret_cast<void*>(start);
+}
+
+void give_back(void* piece) noexcept
+{
+    if (piece && reinterpret_cast<std::uintptr_t>(piece) == last_piece) {
+        heap_next = last_piece;
+        last_piece = 0;
+    }
+}
+
+}  // namespace
+
+namespace std {
+const nothrow_t nothrow{};
+}  // namespace std
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return take(size, 4); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return take(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* piece) noexcept { give_back(piece); }
+void operator delete(void* piece, std::size_t) noexcept { give_back(piece); }
+void operator delete(void* piece, std::align_val_t) noexcept { give_back(piece); }
+void operator delete(void* piece, std::size_t, std::align_val_t) noexcept { give_back(piece); }
