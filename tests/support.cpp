@@ -11,20 +11,6 @@
 
 namespace test {
 
-std::string bytes(std::string_view hex)
-{
-    std::string out;
-    std::istringstream words{std::string(hex)};
-    std::string word;
-    while (words >> word) {
-        std::size_t star = word.find('*');
-        int value = std::stoi(word.substr(0, star), nullptr, 16);
-        std::size_t times = star == std::string::npos ? 1 : std::stoul(word.substr(star + 1));
-        out.append(times, static_cast<char>(value));
-    }
-    return out;
-}
-
 std::string show(std::string_view data)
 {
     std::string out;

@@ -2,15 +2,14 @@
 // hexadecimal, and running a built program as a process.
 #pragma once
 
+#include "hex_bytes.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace test {
-
-// "41 0D 0A" gives those three bytes; "01*300" gives 300 bytes 0x01.
-std::string bytes(std::string_view hex);
 
 // Shows bytes as hexadecimal, for failure messages.
 std::string show(std::string_view data);

@@ -91,8 +91,14 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     for (const auto& arg : args) command += L" " + quoted(wide(arg));
     std::wstring folder = wide(options.working_dir);
     PROCESS_INFORMATION child{};
-    BOOL started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  folder.empty() ? nullptr : folder.c_str(), &start, &child);
+    // Under Wine a start fails now and then when many processes start at
+    // once; a moment later it goes through.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &start, &child);
+    }
     for (HANDLE handle : {out, err, nothing, out_pipe, err_pipe})
         if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     if (!started) throw std::runtime_error("cannot start " + program);
