@@ -15,5 +15,7 @@ install(FILES ${readme_txt} ${license_txt} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME "tolvane-merisk")
 set(CPACK_GENERATOR "ZIP")
+# The files at the top of the ZIP: DOS names have eight letters at most.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos")
 include(CPack)

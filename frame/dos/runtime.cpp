@@ -15,11 +15,12 @@ extern "C" {
 
 extern char __heap_start[];
 
+// The string instructions move and search a byte a step without a branch
+// of the program's own; ES is DS in a .COM program.
 void* memcpy(void* to, const void* from, std::size_t count)
 {
-    auto* out = static_cast<unsigned char*>(to);
-    const auto* in = static_cast<const unsigned char*>(from);
-    while (count--) *out++ = *in++;
+    void* out = to;
+    asm volatile("cld\n\trep movsb (%%si), %%es:(%%di)" : "+D"(out), "+S"(from), "+c"(count) : : "memory");
     return to;
 }
 
@@ -44,10 +45,14 @@ void* memset(void* to, int value, std::size_t count)
 
 void* memchr(const void* data, int value, std::size_t count)
 {
-    const auto* in = static_cast<const unsigned char*>(data);
-    for (; count--; ++in)
-        if (*in == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(in);
-    return nullptr;
+    if (count == 0) return nullptr;
+    const void* next = data;
+    bool found;
+    asm volatile("cld\n\trepne scasb %%es:(%%di), %%al\n\tsete %2"
+                 : "+D"(next), "+c"(count), "=qm"(found)
+                 : "a"(static_cast<unsigned char>(value))
+                 : "memory", "cc");
+    return found ? const_cast<unsigned char*>(static_cast<const unsigned char*>(next) - 1) : nullptr;
 }
 
 int memcmp(const void* one, const void* other, std::size_t count)
