@@ -89,7 +89,7 @@ TEST_P(Frame, ShortOfMemoryStillSaysSo)
     GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
 #endif
     test::write_file(in, MAILBOX);
-    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.memory_limit = 1200 * 1024; }));
+    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.memory_limit = 1200L * 1024; }));
     expect_failure(result, OPEN_INPUT);
     EXPECT_FALSE(test::exists(out));
 }
