@@ -14,7 +14,7 @@ SECTIONS
     __image_end = .;
     .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
     __heap_start = ALIGN(16);
-    .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+    .init_array : { KEEP(*(.init_array .init_array.* .ctors .ctors.*)) }
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
 }
 ASSERT(SIZEOF(.init_array) == 0, "static constructors: nothing runs them in a .COM program")
