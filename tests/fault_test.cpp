@@ -105,7 +105,7 @@ const Scenario SCENARIOS[] = {
     {"missing input", false, false},
 };
 
-// The platform block sizes: the normal one, and one that makes a short
+// The block sizes: the normal one, and one that makes a short
 // mailbox take many reads and writes.
 const char* const BLOCKS[] = {"0", "4"};
 
