@@ -57,29 +57,45 @@ constexpr Places places_of_kept_bytes(unsigned offset)
 constexpr Places LOWER_PLACES = places_of_kept_bytes(0);
 constexpr Places UPPER_PLACES = places_of_kept_bytes(8);
 
-// For each pattern of LFs among 8 bytes, where each byte goes when every LF
-// becomes CR LF (0x80 for the CRs, which come from `crs`).
-struct Expansion {
-    std::array<std::array<std::uint8_t, 16>, 256> places{};
-    std::array<std::array<std::uint8_t, 16>, 256> crs{};
+// A shuffle that spreads bytes so that each LF becomes CR LF: for the
+// first `inputs` bytes, with an LF where `lfs` has a bit, where each goes
+// among 16 (0x80, which a shuffle turns into a zero byte, for the gaps),
+// and the CRs to lay into the gaps.  Bytes that do not fit in 16 are left
+// out.
+struct Spread {
+    std::array<std::uint8_t, 16> places{};
+    std::array<std::uint8_t, 16> crs{};
 };
-constexpr Expansion expansion()
+constexpr Spread spread_of(unsigned lfs, unsigned inputs)
 {
-    Expansion table;
-    for (unsigned pattern = 0; pattern < 256; ++pattern) {
-        unsigned n = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            if (pattern >> i & 1) {
-                table.places[pattern][n] = 0x80;
-                table.crs[pattern][n++] = CR;
-            }
-            table.places[pattern][n++] = static_cast<std::uint8_t>(i);
-        }
-        for (; n < 16; ++n) table.places[pattern][n] = 0x80;
+    Spread row;
+    row.places.fill(0x80);
+    unsigned n = 0;
+    for (unsigned i = 0; i < inputs && n < 16; ++i) {
+        if (lfs >> i & 1) row.crs[n++] = CR;
+        if (n < 16) row.places[n++] = static_cast<std::uint8_t>(i);
     }
+    return row;
+}
+
+// For each pattern of LFs among 8 bytes.
+constexpr std::array<Spread, 256> spreads_of_eight()
+{
+    std::array<Spread, 256> table{};
+    for (unsigned pattern = 0; pattern < 256; ++pattern) table[pattern] = spread_of(pattern, 8);
     return table;
 }
-constexpr Expansion EXPANSION = expansion();
+constexpr std::array<Spread, 256> EXPANSION = spreads_of_eight();
+
+// For an LF at each place of 16 bytes alone: the first 16 bytes of the 17
+// they become.
+constexpr std::array<Spread, 16> spreads_of_one_lf()
+{
+    std::array<Spread, 16> table{};
+    for (unsigned lf = 0; lf < 16; ++lf) table[lf] = spread_of(1u << lf, 16);
+    return table;
+}
+constexpr std::array<Spread, 16> ONE_LF = spreads_of_one_lf();
 
 constexpr std::array<std::uint8_t, 256> bit_counts()
 {
@@ -103,33 +119,6 @@ constexpr std::array<std::array<std::uint8_t, 16>, 16> places_around_one_cr()
     return places;
 }
 constexpr auto ONE_CR_PLACES = places_around_one_cr();
-
-// For an LF at each place of 16 bytes alone, where the first 15 of them go
-// when it becomes CR LF, and the CR to lay into the gap.
-struct OneLf {
-    std::array<std::array<std::uint8_t, 16>, 16> places{};
-    std::array<std::array<std::uint8_t, 16>, 16> crs{};
-};
-constexpr OneLf one_lf()
-{
-    OneLf table;
-    for (unsigned lf = 0; lf < 16; ++lf) {
-        unsigned n = 0;
-        for (unsigned i = 0; i < 15; ++i) {
-            if (i == lf) {
-                table.places[lf][n] = 0x80;
-                table.crs[lf][n++] = CR;
-            }
-            table.places[lf][n++] = static_cast<std::uint8_t>(i);
-        }
-        if (lf == 15) {
-            table.places[lf][15] = 0x80;
-            table.crs[lf][15] = CR;
-        }
-    }
-    return table;
-}
-constexpr OneLf ONE_LF = one_lf();
 
 __m128i load_places(const std::array<std::uint8_t, 8>& places)
 {
@@ -208,8 +197,8 @@ __attribute__((target("avx2"))) std::size_t drop_crs_by_avx2(char8_t* data, std:
 // laid into the gaps before the LFs.
 __attribute__((target("ssse3"))) char8_t* spread(char8_t* out, __m128i bytes, unsigned pattern)
 {
-    __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPANSION.places[pattern].data()));
-    __m128i crs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPANSION.crs[pattern].data()));
+    __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPANSION[pattern].places.data()));
+    __m128i crs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPANSION[pattern].crs.data()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(bytes, places), crs));
     return out + 8 + BIT_COUNTS[pattern];
 }
@@ -233,8 +222,8 @@ __attribute__((target("ssse3"))) char8_t* add_crs_by_shuffle(char8_t* out, const
         // last byte after it.
         if (!(pattern & (pattern - 1))) {
             auto lf = static_cast<unsigned>(__builtin_ctz(pattern));
-            __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ONE_LF.places[lf].data()));
-            __m128i crs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ONE_LF.crs[lf].data()));
+            __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ONE_LF[lf].places.data()));
+            __m128i crs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ONE_LF[lf].crs.data()));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                              _mm_or_si128(_mm_shuffle_epi8(bytes, places), crs));
             out[16] = next[15];
