@@ -1,8 +1,9 @@
 # Building the DOS programs: clang++ in 16-bit mode (-m16), whose code runs
 # in real mode on a 386 or later, freestanding, linked by GNU ld into flat
-# .COM images with frame/dos/dos.ld.  No DOS C++ compiler can be installed
-# from Debian; this one is clang's own, with libstdc++'s headers for the
-# parts of the standard library that need no runtime.
+# .COM images with the link script that the build makes from
+# frame/dos/dos.ld.in.  No DOS C++ compiler can be installed from Debian;
+# this one is clang's own, with libstdc++'s headers for the parts of the
+# standard library that need no runtime.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER clang++)
@@ -21,4 +22,4 @@ set(CMAKE_CXX_FLAGS_INIT
 -isystem /usr/include/c++/12 -isystem /usr/include/x86_64-linux-gnu/c++/12 -isystem ${stubs} \
 -isystem /usr/include/x86_64-linux-gnu")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-nostdlib -static -fuse-ld=bfd -Wl,--gc-sections -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/../frame/dos/dos.ld")
+    "-nostdlib -static -fuse-ld=bfd -Wl,--gc-sections")

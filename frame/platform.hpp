@@ -1,42 +1,51 @@
 // The platform layer: the one interface through which the converters reach
 // the host.  Each host implements it in a folder of its own under frame/
-// (posix/, windows/), beside a header with the host's own types and the
-// table of its calls that the fault tests replace.  Nothing here names a
-// host type: a file is an opaque handle, and every outcome is a standard
-// type.
+// (posix/, windows/, dos/), beside its settings (host_settings.hpp) and a
+// header with the host's own types and the table of its calls that the
+// fault tests replace.  Nothing here names a host type: a file is an
+// opaque handle, and every outcome is a standard type.
+//
+// A host supplies mechanisms only: it opens, reads, writes and closes, and
+// tells what an open file is.  What to make of that (folders refused, the
+// same file under two names, devices) is decided once, for every host, in
+// file_policy.hpp.
 //
 // The calls are unbuffered and move the bytes unchanged: the blocks that
 // keep system calls few, and the DOS text and binary modes, belong to the
 // stream above them.
 #pragma once
 
+#include "host_settings.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
-// The block a file moves per call, and the alignment of its start: 64 KiB
-// on a page of its own; on DOS, where code, data, both blocks and the
-// stack share one 64 KiB segment, 8 KiB on a paragraph.
-#ifdef TOLVANE_HOST_DOS
-inline constexpr std::size_t BLOCK_SIZE = std::size_t{8} * 1024;
-inline constexpr std::size_t BLOCK_ALIGNMENT = 16;
-#else
-inline constexpr std::size_t BLOCK_SIZE = std::size_t{64} * 1024;
-inline constexpr std::size_t BLOCK_ALIGNMENT = 4096;
-#endif
-
 // An open file of the host: a descriptor, a Windows handle or a DOS handle.
 using FileHandle = std::intptr_t;
 constexpr FileHandle NO_FILE = -1;
 
-// What an open file is, as far as the streams care: a character device
-// (the console, a printer) is line-buffered.  Folders are never opened.
-enum class FileKind : std::uint8_t { disk, character_device, other };
+enum class FileKind : std::uint8_t {
+    disk,              // a file on a disk
+    folder,            // never a mailbox
+    character_device,  // the console, a printer, a null device
+    other,             // a pipe, a FIFO, a socket
+    unknown,           // the host could not tell
+};
+
+// What names one file, whatever name it was opened under: its bytes are
+// the host's own (device and inode, volume and file index, canonical
+// name).  A length of 0 means the host could not tell.
+struct FileIdentity {
+    std::uint8_t length = 0;
+    std::uint8_t bytes[IDENTITY_SIZE] = {};
+};
 
 struct FileFacts {
-    FileKind kind = FileKind::other;
-    std::uint64_t size = 0;  // the bytes a disk file held when it was opened
+    FileKind kind = FileKind::unknown;
+    std::uint64_t size = 0;  // what a disk file opened for appending held at its open
+    FileIdentity identity;   // of a disk file
 };
 
 enum class OpenFor : std::uint8_t {
@@ -47,8 +56,8 @@ enum class OpenFor : std::uint8_t {
                 // created as an ordinary file when missing, never emptied
 };
 
-// Opens `path`, a name in UTF-8; NO_FILE when the host refuses it or it
-// names a folder.  `facts` tells what was opened.
+// Opens `path`, a name in UTF-8 (WTF-8 on Windows), and tells in `facts`
+// what was opened; NO_FILE when the host refuses the name.
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts);
 
 // Reads up to `count` bytes into `data`: how many (above 0), 0 at the end
@@ -63,25 +72,16 @@ std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count);
 // Gives back a handle; 0 or -1, never retried.
 int close_file(FileHandle file);
 
-// True when both handles are on the same disk file, under whatever names
-// they were opened, and also when the host cannot tell: a file is then
-// never appended to itself.
-bool same_file(FileHandle one, FileHandle other);
-
 enum class Console : std::uint8_t { standard_output, standard_error };
 
-// The handle of a console stream, which stays open for the whole run;
-// NO_FILE when the process has none.
+// The handle of a console stream, which stays open for the whole run, and
+// its kind; NO_FILE when the process has none.
 FileHandle console_handle(Console which, FileKind& kind);
-
-// Whether the console streams are DOS text streams, each LF written as
-// CR LF: on Windows, as on DOS.  POSIX consoles keep the host's LF.
-extern const bool CONSOLE_TEXT_MODE;
 
 // Makes the process safe to run as a filter: a console that cannot be
 // written or a file-size limit must give a failure at the close, not a
-// signal, and a closed standard stream must never be taken by a mailbox
-// file.
+// signal; a closed standard stream must never be taken by a mailbox file;
+// a disk error must fail a call rather than ask the user.
 void prepare_process();
 
 [[noreturn]] void exit_process(int status);
@@ -89,6 +89,6 @@ void prepare_process();
 }  // namespace platform
 
 // Each program's entry point, called by the host's start-up with the
-// arguments as the host split the command line, in UTF-8, the program's
-// own name first.
+// arguments as the host split the command line, in UTF-8 (WTF-8 on
+// Windows), the program's own name first.
 int program_main(int argc, char** argv);

@@ -1,11 +1,10 @@
 // Opening and closing mailbox streams, the console streams, and the list
 // of the streams still open that the process exit writes out.
 
+#include "file_policy.hpp"
 #include "stream_internal.hpp"
 
 #include <new>
-
-std::size_t block_size = DEFAULT_BLOCK_SIZE;
 
 namespace {
 
@@ -78,12 +77,12 @@ void start_writing(MailboxStream& stream, std::uint64_t file_size)
         stream.text || stream.line_buffered ? stream.write_pos : stream.block + stream.capacity;
 }
 
-MailboxStream* open_stream(const char* path, const char* mode)
+MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size)
 {
     ModeRequest request = parse_mode(mode);
     if (!request.valid) return nullptr;
     platform::FileFacts facts;
-    platform::FileHandle handle = platform::open_file(path, purpose_of(request), facts);
+    platform::FileHandle handle = files::open(path, purpose_of(request), facts);
     if (handle == platform::NO_FILE) return nullptr;
 
     std::size_t capacity = block_size > 0 ? block_size : 1;
@@ -98,10 +97,11 @@ MailboxStream* open_stream(const char* path, const char* mode)
     stream->block = block;
     stream->capacity = capacity;
     stream->handle = handle;
+    stream->facts = facts;
     stream->can_read = !request.appends;
     stream->can_write = request.appends || request.plus;
     stream->text = request.text;
-    stream->line_buffered = facts.kind == platform::FileKind::character_device;
+    stream->line_buffered = files::line_buffered(facts.kind);
     if (request.appends) start_writing(*stream, facts.size);
 
     stream->next_open = open_streams;
@@ -133,7 +133,7 @@ MailboxStream* attach_console(platform::Console which)
     stream.handle = handle;
     stream.can_write = true;
     stream.text = platform::CONSOLE_TEXT_MODE;
-    stream.line_buffered = kind == platform::FileKind::character_device;
+    stream.line_buffered = files::line_buffered(kind);
     start_writing(stream, 0);
     return &stream;
 }
@@ -146,7 +146,7 @@ void close_open_streams()
 platform::FileHandle open_handle(const char* path)
 {
     platform::FileFacts facts;
-    return platform::open_file(path, platform::OpenFor::probing, facts);
+    return files::open(path, platform::OpenFor::probing, facts);
 }
 
 int close_handle(platform::FileHandle handle)
@@ -156,5 +156,5 @@ int close_handle(platform::FileHandle handle)
 
 bool same_file(const MailboxStream& one, const MailboxStream& other)
 {
-    return platform::same_file(one.handle, other.handle);
+    return files::same_file(one.facts, other.facts);
 }

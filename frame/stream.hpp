@@ -24,14 +24,11 @@
 
 constexpr int END_OF_INPUT = -1;
 
-// The block of a file.  At 64 KiB a system call costs next to nothing
-// beside the copy, larger blocks bring no more speed, and the two blocks of
-// a conversion are all the memory it needs beyond its start (DOS has room
-// for 8 KiB).  Tests and fuzz targets lower `block_size` to show that
-// nothing depends on where the blocks divide a file; it is read when a
-// file is opened.
+// The block of a file, the host's (host_settings.hpp): the two blocks of
+// a conversion are all the memory it needs beyond its start.  Tests and
+// fuzz targets open streams with small blocks to show that nothing depends
+// on where the blocks divide a file.
 constexpr std::size_t DEFAULT_BLOCK_SIZE = platform::BLOCK_SIZE;
-extern std::size_t block_size;
 
 struct MailboxStream {
     // Read window: the bytes of the last load not yet delivered.  A text
@@ -52,6 +49,7 @@ struct MailboxStream {
     char8_t* block = nullptr;  // `capacity` bytes, from open to close
     std::size_t capacity = 0;
     platform::FileHandle handle = platform::NO_FILE;
+    platform::FileFacts facts;  // what the host told of the file at its open
     bool can_read = false;
     bool can_write = false;
     bool text = true;
@@ -65,19 +63,23 @@ struct MailboxStream {
 
 // Opens `path` with a mode string: "r" or "a", then an optional "+",
 // then "t" or "b" (or "b+"/"t+"); see the source for the exact reading.
-// Gives null when the system refuses the file, the mode is not one of
-// these, or no memory is left.
-MailboxStream* open_stream(const char* path, const char* mode);
+// Gives null when the system refuses the file, it is a folder, the mode is
+// not one of these, or no memory is left.  `block_size` bytes move per
+// call to the host.
+MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size = DEFAULT_BLOCK_SIZE);
 
 // Writes out what is pending, closes the file and releases the stream.
 // Gives 0, or -1 when a read or a write-out failed at any time, or the
 // close failed.  The stream is released in every case.
 int close_stream(MailboxStream* stream);
 
-// A write-only stream over a console stream, which stays open: a DOS text
-// stream where the host's consoles are, binary elsewhere.  Its block is
-// static, so that a console needs no memory and a run that is short of it
-// can still say so.  Null when the process has no such console stream.
+// The console streams are mailbox streams too, write-only: a DOS text
+// stream where the host's consoles are (CONSOLE_TEXT_MODE), binary
+// elsewhere, and line-buffered on a character device.  `attach_console`
+// gives the stream of one, which stays open and is never in the list of
+// open streams; its block is static, so that a console needs no memory
+// and a run that is short of it can still say so.  Null when the process
+// has no such console stream.
 MailboxStream* attach_console(platform::Console which);
 
 // Writes out what is pending; false when that failed now or earlier.
@@ -131,6 +133,6 @@ platform::FileHandle open_handle(const char* path);
 // Closes a handle of `open_handle`; -1 for one that is not open.
 int close_handle(platform::FileHandle handle);
 
-// True when both streams are on the same regular file, under whatever
-// names they were opened.
+// True when both streams are on the same disk file, under whatever names
+// they were opened, or when the host could not tell (file_policy.hpp).
 bool same_file(const MailboxStream& one, const MailboxStream& other);

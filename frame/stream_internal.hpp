@@ -12,7 +12,7 @@
 // file: misaligned writes cost the kernel extra time.
 void start_writing(MailboxStream& stream, std::uint64_t file_size);
 
-// The DOS text translation in bulk (dos_text.cpp), with vector code where
+// The DOS text translation in bulk (text_mode.cpp), with vector code where
 // the processor has it and a portable twin that every host can run; the
 // tests hold the two to the same result.
 //

@@ -32,8 +32,8 @@ std::size_t first_ended_run(std::string_view elm)
 
 void check_tolvane(std::string_view elm)
 {
-    std::string fresh = fuzz::convert(TOLVANE_PROFILE, elm, nullptr, false);
-    std::string added = fuzz::convert(TOLVANE_PROFILE, elm, EARLIER_WAFFLE, true);
+    std::string fresh = fuzz::convert(TOLVANE_PROFILE, elm, nullptr);
+    std::string added = fuzz::convert(TOLVANE_PROFILE, elm, EARLIER_WAFFLE);
     for (const std::string& waffle : {fresh, added}) {
         require(waffle.size() >= 4 && waffle.compare(waffle.size() - 4, 4, "\x01\x01\x01\x01") == 0,
                 "tolvane ends with the final run");
@@ -49,8 +49,8 @@ void check_tolvane(std::string_view elm)
 
 void check_merisk(std::string_view waffle)
 {
-    std::string fresh = fuzz::convert(MERISK_PROFILE, waffle, nullptr, false);
-    require(fuzz::convert(MERISK_PROFILE, waffle, EARLIER_ELM, true) == fresh,
+    std::string fresh = fuzz::convert(MERISK_PROFILE, waffle, nullptr);
+    require(fuzz::convert(MERISK_PROFILE, waffle, EARLIER_ELM) == fresh,
             "merisk appends the same whether or not the output existed");
     require(fresh.find_first_of("\r\x1A") == std::string::npos, "merisk writes no CR and no 0x1A");
     for (std::size_t i = 0; i < fresh.size(); ++i)
@@ -66,12 +66,12 @@ void check_merisk(std::string_view waffle)
 // that the spans are cut at every place over the runs.
 void check_small_blocks(std::string_view bytes)
 {
-    std::string tolvane = fuzz::convert(TOLVANE_PROFILE, bytes, EARLIER_WAFFLE, true);
-    std::string merisk = fuzz::convert(MERISK_PROFILE, bytes, nullptr, false);
-    support::BlockSize small(1 + bytes.size() % 61);
-    require(fuzz::convert(TOLVANE_PROFILE, bytes, EARLIER_WAFFLE, true) == tolvane,
+    std::string tolvane = fuzz::convert(TOLVANE_PROFILE, bytes, EARLIER_WAFFLE);
+    std::string merisk = fuzz::convert(MERISK_PROFILE, bytes, nullptr);
+    const std::size_t small = 1 + bytes.size() % 61;
+    require(fuzz::convert(TOLVANE_PROFILE, bytes, EARLIER_WAFFLE, small) == tolvane,
             "tolvane gives the same bytes with every block size");
-    require(fuzz::convert(MERISK_PROFILE, bytes, nullptr, false) == merisk,
+    require(fuzz::convert(MERISK_PROFILE, bytes, nullptr, small) == merisk,
             "merisk gives the same bytes with every block size");
 }
 

@@ -76,26 +76,25 @@ std::string get_file(const std::string& path)
 
 void remove_file(const std::string& path) { support::remove_file(path); }
 
-std::string read_through(const std::string& path, const char* mode)
+std::string read_through(const std::string& path, const char* mode, std::size_t block)
 {
-    std::optional<std::string> got = support::read_through(path, mode);
+    std::optional<std::string> got = support::read_through(path, mode, block);
     require(got.has_value(),
             "a file reads through: it opens, gives bytes, then END_OF_INPUT for ever, and closes");
     return *got;
 }
 
-void write_through(const std::string& path, const char* mode, std::string_view data)
+void write_through(const std::string& path, const char* mode, std::string_view data, std::size_t block)
 {
-    require(support::write_through(path, mode, data),
+    require(support::write_through(path, mode, data, block),
             "a file writes through: it opens, write_byte gives each byte back, and it closes");
 }
 
 std::string convert(const ConverterProfile& profile, std::string_view input, const char* earlier,
-                    bool output_existed)
+                    std::size_t block)
 {
-    std::optional<std::string> appended =
-        support::convert(profile, input, earlier, output_existed, scratch("in"), scratch("out"));
-    require(appended.has_value(), "both files of a conversion open and close, and the earlier bytes stay");
+    std::optional<std::string> appended = support::convert(profile, input, earlier, scratch("in"), scratch("out"), block);
+    require(appended.has_value(), "a conversion succeeds, and the earlier bytes stay");
     return *appended;
 }
 

@@ -24,20 +24,20 @@ void put_file(const std::string& path, std::string_view data);
 std::string get_file(const std::string& path);
 void remove_file(const std::string& path);
 
-// Every byte that a stream opened on `path` with `mode` delivers; the
-// close must succeed.
-std::string read_through(const std::string& path, const char* mode);
+// Every byte that a stream opened on `path` with `mode` and blocks of
+// `block` bytes delivers; the close must succeed.
+std::string read_through(const std::string& path, const char* mode, std::size_t block);
 
-// Hands `data` to a stream opened on `path` with `mode`; the close must
-// succeed.
-void write_through(const std::string& path, const char* mode, std::string_view data);
+// Hands `data` to a stream opened on `path` with `mode` and blocks of
+// `block` bytes; the close must succeed.
+void write_through(const std::string& path, const char* mode, std::string_view data, std::size_t block);
 
-// One conversion with the program's filter and stream modes, as the frame
-// runs it: `input` is the input file, and the output holds `earlier`
-// first, or is missing when `earlier` is null.  Gives the bytes appended;
-// the earlier bytes must be unchanged.
+// One conversion by the frame, with blocks of `block` bytes: `input` is
+// the input file, and the output holds `earlier` first, or is missing when
+// `earlier` is null.  Gives the bytes appended; the conversion must succeed
+// and the earlier bytes must be unchanged.
 std::string convert(const ConverterProfile& profile, std::string_view input, const char* earlier,
-                    bool output_existed);
+                    std::size_t block = DEFAULT_BLOCK_SIZE);
 
 inline std::string_view as_bytes(const std::uint8_t* data, std::size_t size)
 {

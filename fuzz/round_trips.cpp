@@ -12,8 +12,8 @@
 
 namespace {
 
-std::string tolvane(std::string_view elm) { return fuzz::convert(TOLVANE_PROFILE, elm, nullptr, false); }
-std::string merisk(std::string_view waffle) { return fuzz::convert(MERISK_PROFILE, waffle, nullptr, false); }
+std::string tolvane(std::string_view elm) { return fuzz::convert(TOLVANE_PROFILE, elm, nullptr); }
+std::string merisk(std::string_view waffle) { return fuzz::convert(MERISK_PROFILE, waffle, nullptr); }
 
 }  // namespace
 

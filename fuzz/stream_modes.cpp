@@ -26,19 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string normal_text;
     for (std::size_t block : BLOCK_SIZES) {
-        support::BlockSize set(block);
-        std::string text = fuzz::read_through(stored, "r");
+        std::string text = fuzz::read_through(stored, "r", block);
         if (block == DEFAULT_BLOCK_SIZE) normal_text = text;
         require(text == normal_text, "text reading is the same with every block size");
         require(text == fuzz::text_read(bytes), "text reading drops every CR and ends at the first 0x1A");
-        require(fuzz::read_through(stored, "rb") == bytes, "binary reading changes nothing");
+        require(fuzz::read_through(stored, "rb", block) == bytes, "binary reading changes nothing");
 
         // Text writing, then binary appending to the same file.
         fuzz::remove_file(written);
-        fuzz::write_through(written, "a", bytes);
+        fuzz::write_through(written, "a", bytes, block);
         std::string text_form = fuzz::text_write(bytes);
         require(fuzz::get_file(written) == text_form, "text writing stores each LF as CR LF");
-        fuzz::write_through(written, "a+b", bytes);
+        fuzz::write_through(written, "a+b", bytes, block);
         require(fuzz::get_file(written) == text_form + std::string(bytes),
                 "binary appending keeps the file and adds the bytes unchanged");
     }

@@ -33,17 +33,15 @@ std::set<std::size_t> block_sizes_for(std::size_t input_size)
     return sizes;
 }
 
-void check_every_block_size(const ConverterProfile& profile, const cases::Case& row, const char* earlier,
-                            bool output_existed)
+void check_every_block_size(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
 {
     static test::ScratchDir dir;
     const std::string input = bytes(row.input);
     const std::string want = bytes(row.appended);
     const std::string before = earlier ? bytes(earlier) : "";
     for (std::size_t size : block_sizes_for(input.size())) {
-        support::BlockSize block(size);
         std::optional<std::string> got = support::convert(profile, input, earlier ? before.c_str() : nullptr,
-                                                          output_existed, dir / "in", dir / "out");
+                                                          dir / "in", dir / "out", size);
         ASSERT_TRUE(got) << row.name << ", blocks of " << size;
         ASSERT_EQ(show(*got), show(want)) << profile.command_name << ": " << row.name << ", blocks of "
                                           << size << (earlier ? " (existing output)" : " (new output)");
@@ -52,18 +50,18 @@ void check_every_block_size(const ConverterProfile& profile, const cases::Case& 
 
 TEST(EveryBlockSize, ElmToWaffle)
 {
-    for (const auto& row : cases::TOLVANE_NEW) check_every_block_size(TOLVANE_PROFILE, row, nullptr, false);
+    for (const auto& row : cases::TOLVANE_NEW) check_every_block_size(TOLVANE_PROFILE, row, nullptr);
     for (const auto& row : cases::TOLVANE_EXISTING) {
-        check_every_block_size(TOLVANE_PROFILE, row, cases::EARLIER_WAFFLE, true);
-        check_every_block_size(TOLVANE_PROFILE, row, "", true);
+        check_every_block_size(TOLVANE_PROFILE, row, cases::EARLIER_WAFFLE);
+        check_every_block_size(TOLVANE_PROFILE, row, "");
     }
 }
 
 TEST(EveryBlockSize, WaffleToElm)
 {
     for (const auto& row : cases::MERISK) {
-        check_every_block_size(MERISK_PROFILE, row, nullptr, false);
-        check_every_block_size(MERISK_PROFILE, row, cases::EARLIER_ELM, false);
+        check_every_block_size(MERISK_PROFILE, row, nullptr);
+        check_every_block_size(MERISK_PROFILE, row, cases::EARLIER_ELM);
     }
 }
 

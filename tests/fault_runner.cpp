@@ -74,8 +74,8 @@ int program_main(int argc, char** argv)
     if (argc > SETTINGS + 1) inpath = argv[SETTINGS + 1];
     if (argc > SETTINGS + 2) outpath = argv[SETTINGS + 2];
 
-    if (block > 0) block_size = static_cast<std::size_t>(block);
     install_faulty_calls();
-    run_converter(program == "tolvane" ? TOLVANE_PROFILE : MERISK_PROFILE, argc - SETTINGS, argv + SETTINGS);
+    run_converter(program == "tolvane" ? TOLVANE_PROFILE : MERISK_PROFILE, argc - SETTINGS, argv + SETTINGS,
+                  block > 0 ? static_cast<std::size_t>(block) : DEFAULT_BLOCK_SIZE);
     end_process(0);
 }

@@ -22,7 +22,7 @@ extern std::string_view outpath;
 extern int error;
 
 // Counts the call; true when it is the one to fail, which is then reported
-// with its role: "input", "output", "probe", "console", "same-file" or
+// with its role: "input", "output", "probe", "console" or
 // "other".
 bool fails_now(Call call, const std::string& role);
 

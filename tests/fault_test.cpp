@@ -55,8 +55,8 @@ struct Expectation {
 // a file, counts as a missing output.  A look at a standard descriptor
 // that fails at start-up makes the frame open /dev/null, in case the
 // descriptor was closed; it is open, so /dev/null gets another number and
-// is closed again, and the run is the clean one.  When the same-file check
-// cannot look at a file, it refuses the output.  An interrupted open,
+// is closed again, and the run is the clean one.  A file whose look fails
+// is refused, since it might be a folder.  An interrupted open,
 // read or write is made again.  Every other fault ends the run with the
 // message of its step.
 const Expectation EXPECTATIONS[] = {
@@ -68,7 +68,6 @@ const Expectation EXPECTATIONS[] = {
     {"identify", "*", "input", Outcome::open_input, Output::missing},
     {"identify", "*", "probe", Outcome::success, Output::as_new},
     {"identify", "*", "output", Outcome::open_output, Output::untouched},
-    {"identify", "*", "same-file", Outcome::open_output, Output::untouched},
     {"read", "EINTR", "*", Outcome::clean, Output::clean},  // retried
     {"read", "*", "input", Outcome::close, Output::read_prefix},
     {"write", "EINTR", "*", Outcome::clean, Output::clean},  // retried
@@ -282,7 +281,7 @@ TEST_P(Faults, Open)
 
 TEST_P(Faults, Identify)
 {
-    std::set<std::string> roles = {"input", "output", "same-file"};
+    std::set<std::string> roles = {"input", "output"};
     if (CONSOLES_ARE_IDENTIFIED) roles.insert("console");
     if (program().probes_output) roles.insert("probe");
     check_faults({"identify", "EBADF", roles});

@@ -35,12 +35,9 @@ void remove_file(const std::string& path)
     std::filesystem::remove(native(path), ignored);
 }
 
-BlockSize::BlockSize(std::size_t size) : before_(block_size) { block_size = size; }
-BlockSize::~BlockSize() { block_size = before_; }
-
-std::optional<std::string> read_through(const std::string& path, const char* mode)
+std::optional<std::string> read_through(const std::string& path, const char* mode, std::size_t block)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode);
+    MailboxStream* stream = open_stream(path.c_str(), mode, block);
     if (!stream) return std::nullopt;
     std::string got;
     bool bytes = true;
@@ -54,9 +51,9 @@ std::optional<std::string> read_through(const std::string& path, const char* mod
     return got;
 }
 
-bool write_through(const std::string& path, const char* mode, std::string_view data)
+bool write_through(const std::string& path, const char* mode, std::string_view data, std::size_t block)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode);
+    MailboxStream* stream = open_stream(path.c_str(), mode, block);
     if (!stream) return false;
     bool taken = true;
     for (char c : data) {
@@ -67,8 +64,8 @@ bool write_through(const std::string& path, const char* mode, std::string_view d
 }
 
 std::optional<std::string> convert(const ConverterProfile& profile, std::string_view input,
-                                   const char* earlier, bool output_existed, const std::string& in,
-                                   const std::string& out)
+                                   const char* earlier, const std::string& in, const std::string& out,
+                                   std::size_t block)
 {
     std::string before = earlier ? earlier : "";
     if (!write_file(in, input)) return std::nullopt;
@@ -77,18 +74,10 @@ std::optional<std::string> convert(const ConverterProfile& profile, std::string_
     } else {
         remove_file(out);
     }
-    MailboxStream* source = open_stream(in.c_str(), profile.input_mode);
-    MailboxStream* target = open_stream(out.c_str(), profile.output_mode);
-    if (!source || !target) {
-        close_stream(source);
-        close_stream(target);
-        return std::nullopt;
-    }
-    profile.filter(*source, *target, output_existed);
-    bool closed = close_stream(source) == 0;
-    closed = close_stream(target) == 0 && closed;
+    const char* const args[] = {profile.command_name, in.c_str(), out.c_str()};
+    if (::convert(profile, 3, args, block) != Outcome::success) return std::nullopt;
     std::optional<std::string> after = read_file(out);
-    if (!closed || !after || after->compare(0, before.size(), before) != 0) return std::nullopt;
+    if (!after || after->compare(0, before.size(), before) != 0) return std::nullopt;
     return after->substr(before.size());
 }
 

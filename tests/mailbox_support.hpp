@@ -1,8 +1,8 @@
-// What the tests and the fuzz targets share: files named in UTF-8, the
-// block size of the streams, streams read and written through, and
-// conversions run the way the programs run them.  Nothing here checks or
-// reports: each helper says what went wrong in its result, and the caller
-// turns that into a test failure or a stopped fuzz run.
+// What the tests and the fuzz targets share: files named in UTF-8, streams
+// read and written through, and conversions run by the frame itself.
+// Nothing here checks or reports: each helper says what went wrong in its
+// result, and the caller turns that into a test failure or a stopped fuzz
+// run.
 #pragma once
 
 #include "converter.hpp"
@@ -21,34 +21,26 @@ std::optional<std::string> read_file(const std::string& path);
 bool write_file(const std::string& path, std::string_view data);
 void remove_file(const std::string& path);
 
-// The block size of the streams opened while it lives.
-class BlockSize {
-  public:
-    explicit BlockSize(std::size_t size);
-    ~BlockSize();
-    BlockSize(const BlockSize&) = delete;
-    BlockSize& operator=(const BlockSize&) = delete;
+// Every byte that a stream opened on `path` with `mode` and blocks of
+// `block` bytes delivers; nothing when it does not open, gives a value that
+// is not a byte, does not give END_OF_INPUT for ever, or does not close
+// cleanly.
+std::optional<std::string> read_through(const std::string& path, const char* mode,
+                                        std::size_t block = DEFAULT_BLOCK_SIZE);
 
-  private:
-    std::size_t before_;
-};
+// Hands `data` to a stream opened on `path` with `mode` and blocks of
+// `block` bytes; false when it does not open, a byte is not taken, or the
+// close fails.
+bool write_through(const std::string& path, const char* mode, std::string_view data,
+                   std::size_t block = DEFAULT_BLOCK_SIZE);
 
-// Every byte that a stream opened on `path` with `mode` delivers; nothing
-// when it does not open, gives a value that is not a byte, does not give
-// END_OF_INPUT for ever, or does not close cleanly.
-std::optional<std::string> read_through(const std::string& path, const char* mode);
-
-// Hands `data` to a stream opened on `path` with `mode`; false when it does
-// not open, a byte is not taken, or the close fails.
-bool write_through(const std::string& path, const char* mode, std::string_view data);
-
-// One conversion with the program's filter and stream modes, as the frame
-// runs it: `input` is written to `in`, and `out` holds `earlier` first, or
-// is missing when `earlier` is null.  Gives the bytes appended; nothing
-// when a file does not open or close, or the earlier bytes changed.
+// One conversion by the frame (`convert`), with blocks of `block` bytes:
+// `input` is written to `in`, and `out` holds `earlier` first, or is
+// missing when `earlier` is null.  Gives the bytes appended; nothing when
+// the conversion does not succeed or the earlier bytes changed.
 std::optional<std::string> convert(const ConverterProfile& profile, std::string_view input,
-                                   const char* earlier, bool output_existed, const std::string& in,
-                                   const std::string& out);
+                                   const char* earlier, const std::string& in, const std::string& out,
+                                   std::size_t block = DEFAULT_BLOCK_SIZE);
 
 // Makes an Elm mailbox without CR and 0x1A one whose Waffle form survives
 // merisk and then tolvane: one that ends in a delimiter line gets a last

@@ -20,7 +20,7 @@ std::string convert(const ConverterProfile& profile, const std::string& input)
 {
     static test::ScratchDir dir;
     std::optional<std::string> appended =
-        support::convert(profile, input, nullptr, false, dir / "in", dir / "out");
+        support::convert(profile, input, nullptr, dir / "in", dir / "out");
     EXPECT_TRUE(appended) << "the conversion's files open and close";
     return appended.value_or("");
 }

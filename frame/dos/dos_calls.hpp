@@ -1,51 +1,46 @@
-// The DOS host's own header: the INT 21h call that every DOS service goes
-// through.  A .COM program has one segment for code, data and stack, so
-// every pointer is an offset in DS (and ES, which stays equal to it).
+// The DOS host's own header: the DOS services it uses, behind one table so
+// that a test can make any of them fail.  The DOS build fills the table
+// with INT 21h (int21.cpp); the tests fill it with a DOS simulated over a
+// folder of the build machine, so that the host's logic runs, and fails,
+// in the ordinary test run.  Production code never changes the table.
 #pragma once
 
 #include <cstdint>
 
 namespace platform::dos {
 
-struct Registers {
-    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
-    bool carry = false;  // set by DOS on failure, with the error in ax
+// What a DOS call gives: the value it returns (AX, or DX:AX for a file
+// position), or, with `failed` (the carry flag), the DOS error code.
+struct Result {
+    std::uint32_t value = 0;
+    bool failed = false;
 };
 
-inline Registers int21(Registers in)
-{
-    Registers out;
-    std::uint8_t carry;
-    asm volatile("int $0x21\n\tsetc %6"
-                 : "=a"(out.ax), "=b"(out.bx), "=c"(out.cx), "=d"(out.dx), "=S"(out.si), "=D"(out.di),
-                   "=qm"(carry)
-                 : "a"(in.ax), "b"(in.bx), "c"(in.cx), "d"(in.dx), "S"(in.si), "D"(in.di)
-                 : "memory", "cc");
-    out.carry = carry != 0;
-    return out;
-}
+// The error codes the host looks at.
+constexpr std::uint32_t FILE_NOT_FOUND = 2;
+constexpr std::uint32_t ACCESS_DENIED = 5;
+// What a call gives when a critical error (a drive not ready, a
+// write-protected disk) was failed by the handler the host installs.
+constexpr std::uint32_t FAILED_BY_CRITICAL_HANDLER = 83;
 
-// The offset of a pointer in the program's one segment.
-inline std::uint16_t offset_of(const void* pointer)
-{
-    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
+// The device information bit of a character device.
+constexpr std::uint32_t IS_CHARACTER_DEVICE = 0x80;
 
-// The DOS calls made, by their function number in AH.
-enum Function : std::uint16_t {
-    CREATE = 0x3C00,
-    OPEN = 0x3D00,
-    CLOSE = 0x3E00,
-    READ = 0x3F00,
-    WRITE = 0x4000,
-    SEEK_END = 0x4202,
-    DEVICE_INFORMATION = 0x4400,
-    TRUENAME = 0x6000,
-    SET_VECTOR = 0x2500,
-    EXIT = 0x4C00,
+// The size of the buffer TRUENAME fills.
+constexpr std::uint16_t CANONICAL_NAME_SIZE = 128;
+
+struct DosCalls {
+    Result (*open)(const char* path, std::uint8_t access);  // 3Dh: 0 read, 1 write, 2 both
+    Result (*create)(const char* path);                     // 3Ch: an ordinary file, emptied
+    Result (*read)(std::uint16_t handle, void* data, std::uint16_t count);         // 3Fh
+    Result (*write)(std::uint16_t handle, const void* data, std::uint16_t count);  // 40h
+    Result (*seek_end)(std::uint16_t handle);                // 4202h: the position, the size
+    Result (*close)(std::uint16_t handle);                   // 3Eh
+    Result (*device_information)(std::uint16_t handle);      // 4400h: DX
+    Result (*truename)(const char* path, char* canonical);   // 60h: CANONICAL_NAME_SIZE bytes
+    void (*fail_critical_errors)();                          // 25h: the INT 24h handler
+    void (*exit)(std::uint8_t status);                       // 4Ch: never returns
 };
-
-constexpr std::uint16_t FILE_NOT_FOUND = 2;
-constexpr std::uint16_t IS_CHARACTER_DEVICE = 0x80;  // in the device information
+extern DosCalls dos_calls;
 
 }  // namespace platform::dos

@@ -4,7 +4,6 @@
 // the bytes the image does not hold, builds argv from the command tail at
 // 80h, and calls the program's entry point; its result is the exit status.
 
-#include "dos_calls.hpp"
 #include "platform.hpp"
 
 namespace {

@@ -7,6 +7,8 @@
 // them at its end, so nothing more is needed, and the stack keeps a reserve
 // of its own at the top of the segment.
 
+#include "host_settings.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -104,8 +106,8 @@ std::uint64_t __umoddi3(std::uint64_t dividend, std::uint64_t divisor)
 namespace {
 
 // The stack's reserve below the top of the segment.
-constexpr std::uintptr_t STACK_RESERVE = 6 * 1024;
-constexpr std::uintptr_t SEGMENT_END = 0xFFF0;
+constexpr std::uintptr_t STACK_RESERVE = platform::STACK_RESERVE;
+constexpr std::uintptr_t SEGMENT_END = platform::SEGMENT_END;
 
 std::uintptr_t heap_next = 0;
 std::uintptr_t last_piece = 0;

@@ -21,16 +21,27 @@ int descriptor(FileHandle file) { return static_cast<int>(file); }
 FileKind kind_of(mode_t mode)
 {
     if (S_ISREG(mode)) return FileKind::disk;
+    if (S_ISDIR(mode)) return FileKind::folder;
     if (S_ISCHR(mode)) return FileKind::character_device;
     return FileKind::other;
+}
+
+// The device and inode numbers, which every name of a file shares.
+FileIdentity identity_of(const struct stat& info)
+{
+    FileIdentity identity;
+    auto put = [&identity](std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) identity.bytes[identity.length++] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(static_cast<std::uint64_t>(info.st_dev));
+    put(static_cast<std::uint64_t>(info.st_ino));
+    return identity;
 }
 
 }  // namespace
 
 const SystemCalls REAL_SYSTEM_CALLS = {call_open, ::read, ::write, ::close, call_fstat};
 SystemCalls system_calls = REAL_SYSTEM_CALLS;
-
-const bool CONSOLE_TEXT_MODE = false;
 
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 {
@@ -49,14 +60,14 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return NO_FILE;
 
-    // POSIX lets a folder be opened for reading; the converters refuse it.
+    // POSIX lets a folder be opened for reading: the facts tell.
     struct stat info {};
-    if (system_calls.fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        system_calls.close(fd);
-        return NO_FILE;
-    }
+    if (system_calls.fstat(fd, &info) != 0) return fd;  // the kind stays unknown
     facts.kind = kind_of(info.st_mode);
-    facts.size = facts.kind == FileKind::disk ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (facts.kind == FileKind::disk) {
+        facts.size = static_cast<std::uint64_t>(info.st_size);
+        facts.identity = identity_of(info);
+    }
     return fd;
 }
 
@@ -81,20 +92,11 @@ std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
 // Don't retry close on EINTR: on Linux the descriptor is gone either way.
 int close_file(FileHandle file) { return system_calls.close(descriptor(file)) == 0 ? 0 : -1; }
 
-bool same_file(FileHandle one, FileHandle other)
-{
-    struct stat a {
-    }, b{};
-    if (system_calls.fstat(descriptor(one), &a) != 0 || system_calls.fstat(descriptor(other), &b) != 0)
-        return true;
-    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 FileHandle console_handle(Console which, FileKind& kind)
 {
     int fd = which == Console::standard_output ? STDOUT_FILENO : STDERR_FILENO;
     struct stat info {};
-    kind = system_calls.fstat(fd, &info) == 0 ? kind_of(info.st_mode) : FileKind::other;
+    kind = system_calls.fstat(fd, &info) == 0 ? kind_of(info.st_mode) : FileKind::unknown;
     return fd;
 }
 

@@ -5,6 +5,7 @@
 #include "platform.hpp"
 #include "windows_calls.hpp"
 
+#include <initializer_list>
 #include <new>
 
 namespace platform {
@@ -79,6 +80,16 @@ std::ptrdiff_t write_console(ConsoleStream& console, const char* data, std::size
     return ok ? static_cast<std::ptrdiff_t>(count) : -1;
 }
 
+// The volume serial number and the file index, which every name of a
+// file shares.
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    FileIdentity identity;
+    for (DWORD part : {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
+        for (int i = 0; i < 4; ++i) identity.bytes[identity.length++] = static_cast<std::uint8_t>(part >> (8 * i));
+    return identity;
+}
+
 FileKind kind_of(HANDLE handle)
 {
     switch (GetFileType(handle)) {
@@ -93,8 +104,6 @@ FileKind kind_of(HANDLE handle)
 const SystemCalls REAL_SYSTEM_CALLS = {CreateFileW,   ReadFile,    WriteFile,
                                        WriteConsoleW, CloseHandle, GetFileInformationByHandle};
 SystemCalls system_calls = REAL_SYSTEM_CALLS;
-
-const bool CONSOLE_TEXT_MODE = true;
 
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 {
@@ -124,17 +133,18 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
     if (handle == INVALID_HANDLE_VALUE) return NO_FILE;
 
     // CreateFileW refuses folders already; a disk file is looked at once
-    // more, so that no host ever hands one over.
+    // more all the same, for its size and identity.
     facts.kind = kind_of(handle);
-    facts.size = 0;
     if (facts.kind == FileKind::disk) {
         BY_HANDLE_FILE_INFORMATION information;
-        if (!system_calls.file_information(handle, &information) ||
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            system_calls.close_handle(handle);
-            return NO_FILE;
+        if (!system_calls.file_information(handle, &information)) {
+            facts.kind = FileKind::unknown;
+        } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            facts.kind = FileKind::folder;
+        } else {
+            facts.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+            facts.identity = identity_of(information);
         }
-        facts.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
     }
     return file_of(handle);
 }
@@ -158,18 +168,6 @@ std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
 }
 
 int close_file(FileHandle file) { return system_calls.close_handle(handle_of(file)) ? 0 : -1; }
-
-bool same_file(FileHandle one, FileHandle other)
-{
-    if (kind_of(handle_of(one)) != FileKind::disk || kind_of(handle_of(other)) != FileKind::disk)
-        return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    if (!system_calls.file_information(handle_of(one), &a) ||
-        !system_calls.file_information(handle_of(other), &b))
-        return true;
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
 
 FileHandle console_handle(Console which, FileKind& kind)
 {

@@ -8,7 +8,7 @@
 // write a status to a file without writing the file either way.  Built
 // with the DOS host's start-up and runtime.
 
-#include "dos/dos_calls.hpp"
+#include "dos/int21.hpp"
 #include "platform.hpp"
 
 #include <cstring>

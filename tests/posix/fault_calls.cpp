@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <utility>
 
 namespace faults {
@@ -16,7 +15,6 @@ namespace faults {
 namespace {
 
 const platform::SystemCalls& real = platform::REAL_SYSTEM_CALLS;
-std::map<int, int> identified;  // fstat calls made on each descriptor
 
 std::string role(int fd)
 {
@@ -36,10 +34,7 @@ int faulty_open(const char* path, int flags, mode_t mode)
         return -1;
     }
     int fd = real.open(path, flags, mode);
-    if (fd >= 0) {
-        opened(fd, role);
-        identified[fd] = 0;
-    }
+    if (fd >= 0) opened(fd, role);
     return fd;
 }
 
@@ -72,13 +67,10 @@ int faulty_close(int fd)
     return -1;
 }
 
-// The first fstat of a mailbox file tells at its open what it is; a later
-// one is the same-file check.
+// The fstat of a mailbox file tells at its open what it is.
 int faulty_fstat(int fd, struct stat* info)
 {
-    std::string what = role(fd);
-    if (what != "console" && what != "other" && identified[fd]++ > 0) what = "same-file";
-    if (fails_now(IDENTIFY, what)) {
+    if (fails_now(IDENTIFY, role(fd))) {
         errno = error;
         return -1;
     }

@@ -22,23 +22,22 @@ namespace {
 using test::bytes;
 using test::show;
 
-using support::BlockSize;
-
 // Puts the real system calls back after a test that replaced one.
 struct RealCallsAfter {
     ~RealCallsAfter() { platform::system_calls = platform::REAL_SYSTEM_CALLS; }
 };
 
-std::string read_through(const std::string& path, const char* mode)
+std::string read_through(const std::string& path, const char* mode, std::size_t block = DEFAULT_BLOCK_SIZE)
 {
-    std::optional<std::string> got = support::read_through(path, mode);
+    std::optional<std::string> got = support::read_through(path, mode, block);
     EXPECT_TRUE(got) << "reading " << path << " with " << mode;
     return got.value_or("");
 }
 
-void write_through(const std::string& path, const char* mode, std::string_view data)
+void write_through(const std::string& path, const char* mode, std::string_view data,
+                   std::size_t block = DEFAULT_BLOCK_SIZE)
 {
-    EXPECT_TRUE(support::write_through(path, mode, data)) << "writing " << path << " with " << mode;
+    EXPECT_TRUE(support::write_through(path, mode, data, block)) << "writing " << path << " with " << mode;
 }
 
 struct ReadCase {
@@ -106,15 +105,14 @@ TEST(StreamReading, LoadBoundariesChangeNothing)
     test::ScratchDir dir;
     std::string path = dir / "in";
     for (std::size_t block : blocks) {
-        BlockSize size(block);
         for (std::size_t offset : {510u, 511u, 512u, 513u, 1023u, 1024u}) {
             for (const auto& pattern : patterns) {
                 std::string before(offset, 'x');
                 test::write_file(path, before + bytes(pattern.stored) + "yz");
                 std::string want = before + (pattern.ends ? "" : bytes(pattern.delivered) + "yz");
-                EXPECT_EQ(read_through(path, "r"), want)
+                EXPECT_EQ(read_through(path, "r", block), want)
                     << pattern.stored << " at " << offset << ", blocks of " << block;
-                EXPECT_EQ(read_through(path, "rb"), before + bytes(pattern.stored) + "yz");
+                EXPECT_EQ(read_through(path, "rb", block), before + bytes(pattern.stored) + "yz");
             }
         }
     }
@@ -193,12 +191,11 @@ TEST(StreamWriting, TextLineEndsAcrossWriteOuts)
     test::ScratchDir dir;
     std::string path = dir / "out";
     for (std::size_t block : blocks) {
-        BlockSize size(block);
         for (std::size_t offset : {0u, 510u, 511u, 512u, 513u}) {
             std::string handed = std::string(offset, 'x') + "\n\n" + std::string(600, 'y') + "\n";
             std::string stored = std::string(offset, 'x') + "\r\n\r\n" + std::string(600, 'y') + "\r\n";
             test::remove(path);
-            write_through(path, "a", handed);
+            write_through(path, "a", handed, block);
             EXPECT_EQ(test::read_file(path), stored) << "LF at " << offset << ", blocks of " << block;
         }
     }
@@ -223,10 +220,9 @@ TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
         std::string want;
         for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
         for (std::size_t block : {std::size_t{7}, DEFAULT_BLOCK_SIZE}) {
-            BlockSize size(block);
             std::string path = dir / "out";
             test::remove(path);
-            write_through(path, "a", text);
+            write_through(path, "a", text, block);
             ASSERT_EQ(test::read_file(path), want) << "blocks of " << block << ": " << show(text);
         }
     }
@@ -271,9 +267,8 @@ ssize_t recording_write(int fd, const void* data, std::size_t count)
 TEST(StreamWriting, FullBufferIsWrittenOutWhenTheNextByteArrives)
 {
     test::ScratchDir dir;
-    BlockSize size(512);
     RealCallsAfter restore;
-    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+b");
+    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+b", 512);
     ASSERT_NE(stream, nullptr);
     recorded_writes.clear();
     platform::system_calls.write = recording_write;
@@ -298,15 +293,14 @@ TEST(StreamSpans, CopyUntilMovesWhatReadByteDelivers)
     for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n\x01\x01\r\r";
     const std::string files[] = {lines + bytes("41 1A 42"), bytes("01*1100 41"), bytes("0D*700 41 01"), ""};
     for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{512}, DEFAULT_BLOCK_SIZE}) {
-        BlockSize size(block);
         for (const auto& stored : files) {
             test::write_file(path, stored);
             for (const char* mode : {"rb", "r"}) {
                 for (std::size_t first : {0u, 1u, 513u}) {
                     std::string want = read_through(path, mode);
-                    MailboxStream* in = open_stream(path.c_str(), mode);
+                    MailboxStream* in = open_stream(path.c_str(), mode, block);
                     test::remove(copied);
-                    MailboxStream* out = open_stream(copied.c_str(), "ab");
+                    MailboxStream* out = open_stream(copied.c_str(), "ab", block);
                     ASSERT_TRUE(in && out);
                     for (std::size_t n = 0; n < first; ++n) write_byte(*out, read_byte(*in));
                     for (int byte; (byte = copy_until(*in, *out, CONTROL_A)) != END_OF_INPUT;)
@@ -329,10 +323,9 @@ TEST(StreamSpans, CopyUntilMovesWhatReadByteDelivers)
 TEST(StreamWriting, WriteOutsAreWholeBlocksAtTheFilesBlockPlaces)
 {
     test::ScratchDir dir;
-    BlockSize size(512);
     RealCallsAfter restore;
     test::write_file(dir / "out", std::string(100, 'o'));
-    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+b");
+    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+b", 512);
     ASSERT_NE(stream, nullptr);
     recorded_writes.clear();
     platform::system_calls.write = recording_write;
@@ -347,9 +340,8 @@ TEST(StreamWriting, WriteOutsAreWholeBlocksAtTheFilesBlockPlaces)
 TEST(StreamWriting, TextLineEndWritesOutAFullBlock)
 {
     test::ScratchDir dir;
-    BlockSize size(512);
     RealCallsAfter restore;
-    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+");
+    MailboxStream* stream = open_stream((dir / "out").c_str(), "a+", 512);
     ASSERT_NE(stream, nullptr);
     recorded_writes.clear();
     platform::system_calls.write = recording_write;

@@ -5,7 +5,6 @@
 #include "fault_runner.hpp"
 #include "windows/windows_calls.hpp"
 
-#include <map>
 #include <utility>
 
 namespace faults {
@@ -13,7 +12,6 @@ namespace faults {
 namespace {
 
 const platform::SystemCalls& real = platform::REAL_SYSTEM_CALLS;
-std::map<HANDLE, int> identified;  // GetFileInformationByHandle calls on each handle
 
 platform::FileHandle file_of(HANDLE handle) { return reinterpret_cast<platform::FileHandle>(handle); }
 
@@ -47,10 +45,7 @@ HANDLE WINAPI faulty_create_file(LPCWSTR name, DWORD access, DWORD share, LPSECU
         return INVALID_HANDLE_VALUE;
     }
     HANDLE handle = real.create_file(name, access, share, security, disposition, flags, model);
-    if (handle != INVALID_HANDLE_VALUE) {
-        opened(file_of(handle), role);
-        identified[handle] = 0;
-    }
+    if (handle != INVALID_HANDLE_VALUE) opened(file_of(handle), role);
     return handle;
 }
 
@@ -92,13 +87,10 @@ BOOL WINAPI faulty_close_handle(HANDLE file)
     return FALSE;
 }
 
-// The first look at a mailbox file is at its open; a later one is the
-// same-file check.
+// The look at a mailbox file at its open.
 BOOL WINAPI faulty_file_information(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
-    std::string what = role(file);
-    if (what != "console" && what != "other" && identified[file]++ > 0) what = "same-file";
-    if (fails_now(IDENTIFY, what)) {
+    if (fails_now(IDENTIFY, role(file))) {
         SetLastError(static_cast<DWORD>(error));
         return FALSE;
     }
