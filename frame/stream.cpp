@@ -128,6 +128,7 @@ MailboxStream* attach_console(platform::Console which)
     if (handle == platform::NO_FILE) return nullptr;
     auto index = which == platform::Console::standard_output ? 0 : 1;
     MailboxStream& stream = consoles[index];
+    stream = MailboxStream{};  // a failure of an earlier run stays there
     stream.block = console_blocks[index];
     stream.capacity = CONSOLE_BLOCK_SIZE;
     stream.handle = handle;

@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include "mailbox_support.hpp"
+#include "support.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,17 +65,17 @@ std::string scratch(std::string_view name) { return scratch_folder().path() + "/
 
 void put_file(const std::string& path, std::string_view data)
 {
-    require(support::write_file(path, data), "a scratch file can be written");
+    require(test::try_write_file(path, data), "a scratch file can be written");
 }
 
 std::string get_file(const std::string& path)
 {
-    std::optional<std::string> data = support::read_file(path);
+    std::optional<std::string> data = test::try_read_file(path);
     require(data.has_value(), "a scratch file can be read");
     return *data;
 }
 
-void remove_file(const std::string& path) { support::remove_file(path); }
+void remove_file(const std::string& path) { test::remove(path); }
 
 std::string read_through(const std::string& path, const char* mode, std::size_t block)
 {

@@ -4,7 +4,7 @@
 // move are then cut at every place, and so are the write-outs, also where
 // the first one is cut to end at a block of an existing output.
 
-#include "conversion_cases.hpp"
+#include "catalogue/conversions.hpp"
 #include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
 #include "support.hpp"

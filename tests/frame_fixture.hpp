@@ -2,6 +2,7 @@
 // tests of every host share.
 #pragma once
 
+#include "catalogue/console.hpp"
 #include "programs.hpp"
 #include "support.hpp"
 
@@ -12,14 +13,9 @@
 
 namespace frame_test {
 
-inline const std::string OPEN_INPUT = test::on_console("Problems trying to open input file.\n\n");
-inline const std::string OPEN_OUTPUT = test::on_console("Problems trying to open output file.\n\n");
-inline const std::string CLOSE = test::on_console("Problems trying to close files.\n\n");
-
-inline std::string success(const std::string& in, const std::string& out)
-{
-    return test::on_console("Successful conversion of " + in + " to " + out + ".\n\n");
-}
+inline const std::string OPEN_INPUT = test::on_console(catalogue::OPEN_INPUT);
+inline const std::string OPEN_OUTPUT = test::on_console(catalogue::OPEN_OUTPUT);
+inline const std::string CLOSE = test::on_console(catalogue::CLOSE);
 
 inline const std::string MAILBOX = test::bytes(test::SMALL_MAILBOX);
 inline const std::string& converted(const test::Program& program) { return program.appends_to_new; }
@@ -36,10 +32,6 @@ test::RunOptions with(Set set)
 class Frame : public testing::TestWithParam<const test::Program*> {
   protected:
     const test::Program& program() const { return *GetParam(); }
-    std::string syntax() const
-    {
-        return test::on_console(std::string("Syntax:  ") + program().name + " inpath outpath\n\n");
-    }
     // Runs the program in the scratch folder, unless the options name
     // another.
     test::RunResult run(const std::vector<std::string>& args, const test::RunOptions& options = {})

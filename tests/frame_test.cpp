@@ -1,89 +1,11 @@
-// The command frame, run as a process for both programs on every host:
-// the console lines, the exit status and which files exist, for every
-// message that needs no fault of the host's own.
+// The command frame run as a process for both programs, on every host,
+// with consoles that cannot be written or that share a file: what the
+// frame table of the catalogue cannot express.
 
 #include "frame_fixture.hpp"
 
-#include <filesystem>
-
 namespace frame_test {
 namespace {
-
-std::filesystem::path native(const std::string& path)
-{
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
-TEST_P(Frame, WrongArgumentCountsGiveTheSyntax)
-{
-    test::write_file(in, MAILBOX);
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{}, {"in"}, {"in", "out", "extra"}, {"a", "b", "c", "d"}}) {
-        expect_failure(run(args), syntax());
-        EXPECT_FALSE(test::exists(out)) << "nothing is opened or created";
-    }
-}
-
-TEST_P(Frame, SuccessNamesBothPathsAsGiven)
-{
-    test::write_file(in, MAILBOX);
-    auto result = run({"in", "./out"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, program().banner + success("in", "./out"));
-    EXPECT_EQ(result.error, "");
-    EXPECT_EQ(test::read_file(out), converted(program()));
-}
-
-TEST_P(Frame, PathsAreNeverAFormat)
-{
-    std::string odd_in = dir / "in%s%n%d";
-    std::string odd_out = dir / "out %s%n";
-    test::write_file(odd_in, MAILBOX);
-    auto result = run({odd_in, odd_out});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, program().banner + success(odd_in, odd_out));
-}
-
-// Names outside any 8-bit code page, given and shown as they are.
-TEST_P(Frame, JapaneseNamesWork)
-{
-    const std::string japanese_in = "\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1.elm";  // 受信箱.elm
-    const std::string japanese_out = "\xE9\x83\xB5\xE4\xBE\xBF.box";             // 郵便.box
-    test::write_file(dir / japanese_in, MAILBOX);
-    auto result = run({japanese_in, japanese_out});
-    EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(result.output, program().banner + success(japanese_in, japanese_out));
-    EXPECT_EQ(test::read_file(dir / japanese_out), converted(program()));
-}
-
-TEST_P(Frame, MissingInputCreatesNoOutput)
-{
-    expect_failure(run({"missing", "out"}), OPEN_INPUT);
-    EXPECT_FALSE(test::exists(out));
-}
-
-TEST_P(Frame, FoldersAreNeitherInputNorOutput)
-{
-    std::filesystem::create_directory(native(dir / "folder"));
-    test::write_file(in, MAILBOX);
-    expect_failure(run({"folder", "out"}), OPEN_INPUT);
-    EXPECT_FALSE(test::exists(out));
-    expect_failure(run({"in", "folder"}), OPEN_OUTPUT);
-}
-
-TEST_P(Frame, SameFileUnderAnyNameIsRefused)
-{
-    test::write_file(in, MAILBOX);
-    std::filesystem::create_hard_link(native(in), native(dir / "hard"));
-    std::vector<std::string> names = {"in", "./in", "hard"};
-    std::error_code no_links;
-    std::filesystem::create_symlink("in", native(dir / "soft"), no_links);
-    if (!no_links) names.push_back("soft");
-    for (const auto& name : names) {
-        expect_failure(run({"in", name}), OPEN_OUTPUT);
-        EXPECT_EQ(test::read_file(in), MAILBOX) << name;
-    }
-}
 
 TEST_P(Frame, ConsoleThatCannotBeWrittenChangesNothing)
 {
@@ -120,6 +42,18 @@ TEST_P(Frame, ConsoleLinesKeepTheOrderOfTheSteps)
                           o.standard_error = test::Console::shared_file;
                       }));
     EXPECT_EQ(result.output, program().banner + OPEN_INPUT);
+}
+
+// Converting two Waffle files into the same Elm file appends the second
+// after the first.
+TEST(WaffleToElm, SecondConversionFollowsTheFirst)
+{
+    test::ScratchDir dir;
+    test::write_file(dir / "one", test::bytes("01*4 41 0D 0A 01*4"));
+    test::write_file(dir / "two", test::bytes("01*4 42 0D 0A 01*4"));
+    EXPECT_EQ(test::run(test::merisk().path, {dir / "one", dir / "out"}).status, 0);
+    EXPECT_EQ(test::run(test::merisk().path, {dir / "two", dir / "out"}).status, 0);
+    EXPECT_EQ(test::show(test::read_file(dir / "out")), test::show(test::bytes("01*4 0A 41 0A 01*4 0A 42 0A")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Frame, testing::Values(&test::tolvane(), &test::merisk()),

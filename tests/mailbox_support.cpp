@@ -1,39 +1,8 @@
 #include "mailbox_support.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "support.hpp"
 
 namespace support {
-
-namespace {
-
-std::filesystem::path native(const std::string& path)
-{
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
-}  // namespace
-
-std::optional<std::string> read_file(const std::string& path)
-{
-    std::ifstream in(native(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool write_file(const std::string& path, std::string_view data)
-{
-    std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
-}
-
-void remove_file(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove(native(path), ignored);
-}
 
 std::optional<std::string> read_through(const std::string& path, const char* mode, std::size_t block)
 {
@@ -68,15 +37,15 @@ std::optional<std::string> convert(const ConverterProfile& profile, std::string_
                                    std::size_t block)
 {
     std::string before = earlier ? earlier : "";
-    if (!write_file(in, input)) return std::nullopt;
+    if (!test::try_write_file(in, input)) return std::nullopt;
     if (earlier) {
-        if (!write_file(out, before)) return std::nullopt;
+        if (!test::try_write_file(out, before)) return std::nullopt;
     } else {
-        remove_file(out);
+        test::remove(out);
     }
     const char* const args[] = {profile.command_name, in.c_str(), out.c_str()};
     if (::convert(profile, 3, args, block) != Outcome::success) return std::nullopt;
-    std::optional<std::string> after = read_file(out);
+    std::optional<std::string> after = test::try_read_file(out);
     if (!after || after->compare(0, before.size(), before) != 0) return std::nullopt;
     return after->substr(before.size());
 }

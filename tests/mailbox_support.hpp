@@ -1,4 +1,4 @@
-// What the tests and the fuzz targets share: files named in UTF-8, streams
+// What the tests and the fuzz targets share of the converters: streams
 // read and written through, and conversions run by the frame itself.
 // Nothing here checks or reports: each helper says what went wrong in its
 // result, and the caller turns that into a test failure or a stopped fuzz
@@ -13,13 +13,6 @@
 #include <string_view>
 
 namespace support {
-
-// Paths are UTF-8 on every host.  `read_file` gives nothing for a file
-// that cannot be read; `write_file` empties the file first and is false
-// when it cannot.
-std::optional<std::string> read_file(const std::string& path);
-bool write_file(const std::string& path, std::string_view data);
-void remove_file(const std::string& path);
 
 // Every byte that a stream opened on `path` with `mode` and blocks of
 // `block` bytes delivers; nothing when it does not open, gives a value that

@@ -1,39 +1,20 @@
 #include "programs.hpp"
 
-#include "merisk_profile.hpp"
-#include "messages.hpp"
-#include "platform.hpp"
+#include "catalogue/check.hpp"
 #include "support.hpp"
-#include "tolvane_profile.hpp"
 
 namespace test {
 
-namespace {
-
-std::string banner(const char* title)
-{
-    return on_console(std::string(title) + ".\n" + std::string(messages::ATTRIBUTION) + "\n\n");
-}
-
-}  // namespace
-
-std::string on_console(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n' && platform::CONSOLE_TEXT_MODE) out += '\r';
-        out += c;
-    }
-    return out;
-}
+std::string on_console(const catalogue::Text& text) { return catalogue::on_console(text, HOST); }
 
 const Program& tolvane()
 {
     static const Program program{
-        TOLVANE_PROFILE.command_name,
+        catalogue::Program::tolvane,
+        "tolvane",
         TOLVANE_PROGRAM,
-        banner(TOLVANE_PROFILE.banner_title),
-        TOLVANE_PROFILE.probe_output,
+        on_console(catalogue::TOLVANE_BANNER),
+        true,
         bytes("01*4 41 0D 0A 01*4"),
         bytes("41 0D 0A 01*4"),
         bytes("01*4"),
@@ -46,10 +27,11 @@ const Program& tolvane()
 const Program& merisk()
 {
     static const Program program{
-        MERISK_PROFILE.command_name,
+        catalogue::Program::merisk,
+        "merisk",
         MERISK_PROGRAM,
-        banner(MERISK_PROFILE.banner_title),
-        MERISK_PROFILE.probe_output,
+        on_console(catalogue::MERISK_BANNER),
+        false,
         bytes("01*4 0A 0A 41 0A"),
         bytes("01*4 0A 0A 41 0A"),
         "",

@@ -1,14 +1,28 @@
 // The built programs, for the tests that run them as processes.
 #pragma once
 
+#include "catalogue/console.hpp"
+#include "catalogue/runner.hpp"
+
 #include <string>
-#include <string_view>
 
 namespace test {
+
+// The host these tests run on, whose consoles take the LF or the CR LF
+// form of a text.
+#ifdef _WIN32
+inline constexpr catalogue::Host HOST = catalogue::WINDOWS;
+#else
+inline constexpr catalogue::Host HOST = catalogue::POSIX;
+#endif
+
+// A console text as it reaches a file on this host.
+std::string on_console(const catalogue::Text& text);
 
 // A built program and what the tests need to know of it, so that no test
 // asks which program it has.
 struct Program {
+    catalogue::Program which;
     const char* name;
     std::string path;
     std::string banner;  // everything the program prints before a message
@@ -27,9 +41,5 @@ inline constexpr const char* SMALL_MAILBOX = "01*4 0A 41 0A";
 
 const Program& tolvane();
 const Program& merisk();
-
-// A console text as it reaches a file: each LF as CR LF on a host whose
-// consoles are DOS text streams.
-std::string on_console(std::string_view text);
 
 }  // namespace test

@@ -1,10 +1,9 @@
 #include "support.hpp"
 
-#include "mailbox_support.hpp"
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -27,16 +26,30 @@ std::filesystem::path native(const std::string& path)
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
+std::optional<std::string> try_read_file(const std::string& path)
+{
+    std::ifstream in(native(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool try_write_file(const std::string& path, std::string_view data)
+{
+    std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
 std::string read_file(const std::string& path)
 {
-    std::optional<std::string> data = support::read_file(path);
+    std::optional<std::string> data = try_read_file(path);
     if (!data) throw std::runtime_error("cannot read " + path);
     return *data;
 }
 
 void write_file(const std::string& path, std::string_view data)
 {
-    if (!support::write_file(path, data)) throw std::runtime_error("cannot write " + path);
+    if (!try_write_file(path, data)) throw std::runtime_error("cannot write " + path);
 }
 
 bool exists(const std::string& path)
@@ -46,7 +59,11 @@ bool exists(const std::string& path)
            std::filesystem::file_type::not_found;
 }
 
-void remove(const std::string& path) { support::remove_file(path); }
+void remove(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(native(path), ignored);
+}
 
 void make_sparse(const std::string& path, const std::string& head, std::uint64_t zeros,
                  const std::string& tail)

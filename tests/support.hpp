@@ -1,10 +1,12 @@
-// Helpers shared by the tests: scratch folders, byte strings written as
-// hexadecimal, and running a built program as a process.
+// Helpers shared by the tests and the fuzz targets: files, scratch
+// folders, byte strings written as hexadecimal, and running a built
+// program as a process.  Nothing here needs the converters.
 #pragma once
 
 #include "hex_bytes.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,10 @@ namespace test {
 // Shows bytes as hexadecimal, for failure messages.
 std::string show(std::string_view data);
 
-// Paths are UTF-8 on every host.
+// Paths are UTF-8 on every host.  The `try_` forms give nothing or false
+// where the others throw.
+std::optional<std::string> try_read_file(const std::string& path);
+bool try_write_file(const std::string& path, std::string_view data);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view data);
 bool exists(const std::string& path);  // a link to nothing exists too

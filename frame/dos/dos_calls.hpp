@@ -31,15 +31,15 @@ constexpr std::uint16_t CANONICAL_NAME_SIZE = 128;
 
 struct DosCalls {
     Result (*open)(const char* path, std::uint8_t access);  // 3Dh: 0 read, 1 write, 2 both
-    Result (*create)(const char* path);                     // 3Ch: an ordinary file, emptied
+    Result (*create_new)(const char* path);                 // 5Bh: an ordinary file that is not there yet
     Result (*read)(std::uint16_t handle, void* data, std::uint16_t count);         // 3Fh
     Result (*write)(std::uint16_t handle, const void* data, std::uint16_t count);  // 40h
-    Result (*seek_end)(std::uint16_t handle);                // 4202h: the position, the size
-    Result (*close)(std::uint16_t handle);                   // 3Eh
-    Result (*device_information)(std::uint16_t handle);      // 4400h: DX
-    Result (*truename)(const char* path, char* canonical);   // 60h: CANONICAL_NAME_SIZE bytes
-    void (*fail_critical_errors)();                          // 25h: the INT 24h handler
-    void (*exit)(std::uint8_t status);                       // 4Ch: never returns
+    Result (*seek_end)(std::uint16_t handle);               // 4202h: the position, the size
+    Result (*close)(std::uint16_t handle);                  // 3Eh
+    Result (*device_information)(std::uint16_t handle);     // 4400h: DX
+    Result (*truename)(const char* path, char* canonical);  // 60h: CANONICAL_NAME_SIZE bytes
+    void (*fail_critical_errors)();                         // 25h: the INT 24h handler
+    void (*exit)(std::uint8_t status);                      // 4Ch: never returns
 };
 extern DosCalls dos_calls;
 

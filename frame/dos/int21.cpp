@@ -1,16 +1,13 @@
 // The DOS call table of the DOS build: each service through INT 21h.
 
-#include "dos_calls.hpp"
 #include "int21.hpp"
+#include "dos_calls.hpp"
 
 namespace platform::dos {
 
 namespace {
 
-Result result_of(const Registers& out)
-{
-    return {out.ax, out.carry};
-}
+Result result_of(const Registers& out) { return {out.ax, out.carry}; }
 
 std::uint16_t function(std::uint16_t number, std::uint8_t low = 0)
 {
@@ -22,7 +19,10 @@ Result call_open(const char* path, std::uint8_t access)
     return result_of(int21({.ax = function(0x3D, access), .dx = offset_of(path)}));
 }
 
-Result call_create(const char* path) { return result_of(int21({.ax = function(0x3C), .cx = 0, .dx = offset_of(path)})); }
+Result call_create_new(const char* path)
+{
+    return result_of(int21({.ax = function(0x5B), .cx = 0, .dx = offset_of(path)}));
+}
 
 Result call_read(std::uint16_t handle, void* data, std::uint16_t count)
 {
@@ -75,8 +75,15 @@ void call_exit(std::uint8_t status)
 
 }  // namespace
 
-DosCalls dos_calls = {call_open,  call_create,        call_read,     call_write,
-                      call_seek_end, call_close,      call_device_information, call_truename,
-                      call_fail_critical_errors, call_exit};
+DosCalls dos_calls = {call_open,
+                      call_create_new,
+                      call_read,
+                      call_write,
+                      call_seek_end,
+                      call_close,
+                      call_device_information,
+                      call_truename,
+                      call_fail_critical_errors,
+                      call_exit};
 
 }  // namespace platform::dos

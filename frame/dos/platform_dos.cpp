@@ -61,8 +61,9 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
     bool appends = purpose == OpenFor::appending;
     std::uint8_t access = appends ? 1 : purpose == OpenFor::updating ? 2 : 0;
     Result opened = dos_calls.open(path, access);
-    // Only a file that is not there is created: CREATE empties one that is.
-    if (opened.failed && appends && opened.value == FILE_NOT_FOUND) opened = dos_calls.create(path);
+    // Only a file that is not there is created, by the call that fails
+    // rather than empty one that is (3Ch would).
+    if (opened.failed && appends && opened.value == FILE_NOT_FOUND) opened = dos_calls.create_new(path);
     if (opened.failed) return NO_FILE;
     FileHandle handle = opened.value;
     *slot = {handle, appends};

@@ -31,7 +31,8 @@ FileIdentity identity_of(const struct stat& info)
 {
     FileIdentity identity;
     auto put = [&identity](std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) identity.bytes[identity.length++] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            identity.bytes[identity.length++] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     put(static_cast<std::uint64_t>(info.st_dev));
     put(static_cast<std::uint64_t>(info.st_ino));

@@ -85,8 +85,10 @@ std::ptrdiff_t write_console(ConsoleStream& console, const char* data, std::size
 FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
 {
     FileIdentity identity;
-    for (DWORD part : {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
-        for (int i = 0; i < 4; ++i) identity.bytes[identity.length++] = static_cast<std::uint8_t>(part >> (8 * i));
+    for (DWORD part :
+         {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
+        for (int i = 0; i < 4; ++i)
+            identity.bytes[identity.length++] = static_cast<std::uint8_t>(part >> (8 * i));
     return identity;
 }
 

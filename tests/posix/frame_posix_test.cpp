@@ -14,16 +14,10 @@
 namespace frame_test {
 namespace {
 
-// Root is never refused an open, so these run as an unprivileged user.
-TEST_P(Frame, RefusedOpens)
+// Root is never refused an open, so this runs as an unprivileged user.
+TEST_P(Frame, UnreadableInputIsRefused)
 {
     auto unprivileged = with([](test::RunOptions& o) { o.unprivileged = true; });
-    test::write_file(in, MAILBOX);
-    test::write_file(out, "old");
-    ::chmod(out.c_str(), 0444);
-    expect_failure(run({"in", "out"}, unprivileged), OPEN_OUTPUT);
-    EXPECT_EQ(test::read_file(out), "old");
-
     std::string secret = dir / "secret";
     test::write_file(secret, MAILBOX);
     ::chmod(secret.c_str(), 0200);
