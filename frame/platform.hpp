@@ -47,7 +47,8 @@ enum class OpenFor : std::uint8_t {
                 // created as an ordinary file when missing, never emptied
 };
 
-// Opens `path`, a name in UTF-8; NO_FILE when the host refuses it or it
+// Opens `path`, a name in UTF-8 (on Windows WTF-8, which also keeps
+// unpaired surrogates); NO_FILE when the host refuses it or it
 // names a folder.  `facts` tells what was opened.
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts);
 
@@ -89,6 +90,6 @@ void prepare_process();
 }  // namespace platform
 
 // Each program's entry point, called by the host's start-up with the
-// arguments as the host split the command line, in UTF-8, the program's
-// own name first.
+// arguments as the host split the command line, in UTF-8 (on Windows
+// WTF-8), the program's own name first.
 int program_main(int argc, char** argv);
