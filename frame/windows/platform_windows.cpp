@@ -1,10 +1,13 @@
 // The platform layer over the Win32 file calls.  Every name is handed to
 // the wide-character calls, so that any file name works, names outside the
-// ANSI code page included; the converters hold names in UTF-8.
+// ANSI code page included; the converters hold names in WTF-8, which keeps
+// every UTF-16 name, so that each reaches the system exactly as given.
 
 #include "platform.hpp"
 #include "windows_calls.hpp"
+#include "wtf8.hpp"
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -20,9 +23,10 @@ constexpr std::size_t LARGEST_CALL = std::size_t{1} << 30;
 DWORD call_size(std::size_t count) { return static_cast<DWORD>(count < LARGEST_CALL ? count : LARGEST_CALL); }
 
 // A console stream that is a real console is written through WriteConsoleW,
-// so that the names in the success line show as given; the bytes of a
-// character cut by the end of one write wait for the next.  Redirected, a
-// console stream takes the UTF-8 bytes themselves.
+// so that the names in the success line show as given (an unpaired
+// surrogate as whatever the console makes of it); the bytes of a character
+// cut by the end of one write wait for the next.  Redirected, a console
+// stream takes the WTF-8 bytes themselves, UTF-8 for every proper name.
 struct ConsoleStream {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool is_console = false;
@@ -64,15 +68,13 @@ std::ptrdiff_t write_console(ConsoleStream& console, const char* data, std::size
         for (std::size_t i = 0; i < count - cut; ++i) text[console.carried_count + i] = data[i];
         console.carried_count = 0;
         for (std::size_t i = count - cut; i < count; ++i) console.carried[console.carried_count++] = data[i];
-        int length = whole == 0 ? 0
-                                : MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(whole), wide,
-                                                      static_cast<int>(whole + 1));
-        for (int done = 0; ok && done < length;) {
+        std::ptrdiff_t length = from_wtf8(text, whole, wide, OnNotWtf8::replace);
+        for (std::ptrdiff_t done = 0; ok && done < length;) {
             DWORD put = 0;
             ok = system_calls.write_console(console.handle, wide + done, static_cast<DWORD>(length - done),
                                             &put, nullptr) &&
                  put > 0;
-            done += static_cast<int>(put);
+            done += put;
         }
     }
     delete[] text;
@@ -109,10 +111,14 @@ SystemCalls system_calls = REAL_SYSTEM_CALLS;
 
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 {
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    wchar_t* name = length > 0 ? new (std::nothrow) wchar_t[static_cast<std::size_t>(length)] : nullptr;
-    if (!name) return NO_FILE;
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name, length);
+    std::size_t bytes = std::strlen(path);
+    wchar_t* name = new (std::nothrow) wchar_t[bytes + 1];
+    std::ptrdiff_t length = name ? from_wtf8(path, bytes, name) : NOT_WTF8;
+    if (length == NOT_WTF8) {
+        delete[] name;
+        return NO_FILE;
+    }
+    name[length] = L'\0';
 
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;

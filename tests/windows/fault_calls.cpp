@@ -3,6 +3,7 @@
 // when the runner says, with the chosen last error.
 
 #include "fault_runner.hpp"
+#include "windows/utf16.hpp"
 #include "windows/windows_calls.hpp"
 
 #include <utility>
@@ -14,14 +15,6 @@ namespace {
 const platform::SystemCalls& real = platform::REAL_SYSTEM_CALLS;
 
 platform::FileHandle file_of(HANDLE handle) { return reinterpret_cast<platform::FileHandle>(handle); }
-
-std::wstring wide(std::string_view text)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
 
 std::string role(HANDLE handle)
 {
@@ -36,9 +29,9 @@ HANDLE WINAPI faulty_create_file(LPCWSTR name, DWORD access, DWORD share, LPSECU
                                  DWORD disposition, DWORD flags, HANDLE model)
 {
     std::string role = "other";
-    if (name == wide(inpath))
+    if (name == test::wide(inpath))
         role = "input";
-    else if (name == wide(outpath))
+    else if (name == test::wide(outpath))
         role = access & (GENERIC_WRITE | FILE_APPEND_DATA) ? "output" : "probe";
     if (fails_now(OPEN, role)) {
         SetLastError(static_cast<DWORD>(error));

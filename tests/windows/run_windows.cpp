@@ -1,8 +1,10 @@
 // Running a program as a process on Windows: CreateProcessW with the
 // console streams on files, a command line quoted as the C runtime splits
-// it, and a time limit.
+// it, and a time limit.  The program and its arguments are given in WTF-8,
+// so that a test can name a file with an unpaired surrogate.
 
 #include "support.hpp"
+#include "windows/utf16.hpp"
 
 #include <windows.h>
 
@@ -11,14 +13,6 @@
 namespace test {
 
 namespace {
-
-std::wstring wide(const std::string& text)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
 
 // One argument as the runtime's command-line splitting gives it back:
 // quoted, with the backslashes before a quote doubled.
