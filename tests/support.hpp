@@ -71,6 +71,11 @@ struct RunResult {
     std::string error;   // standard error
 };
 
+// Whether a program that `run` starts is refused a file without write
+// permission.  On POSIX it is: `unprivileged` runs it as another user when
+// we are root.  On Windows the host tells: Wine as root opens any file.
+bool read_only_is_refused();
+
 // Runs `program` with `args` and waits for it; it is killed when its time
 // limit has passed.  Each host has its own (posix/, windows/).
 RunResult run(const std::string& program, const std::vector<std::string>& args,

@@ -15,6 +15,8 @@ Host ProcessRunner::host() const
 #endif
 }
 
+bool ProcessRunner::refuses_read_only() const { return test::read_only_is_refused(); }
+
 std::vector<Observed> ProcessRunner::run(const std::vector<Invocation>& batch)
 {
     std::vector<Observed> seen;

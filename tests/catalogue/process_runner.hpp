@@ -10,6 +10,7 @@ namespace catalogue {
 class ProcessRunner final : public Runner {
   public:
     Host host() const override;
+    bool refuses_read_only() const override;
     std::vector<Observed> run(const std::vector<Invocation>& batch) override;
 };
 

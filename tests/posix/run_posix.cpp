@@ -37,6 +37,8 @@ void set_console(int fd, Console how, int capture, int shared)
 
 }  // namespace
 
+bool read_only_is_refused() { return true; }
+
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
     ScratchDir capture;

@@ -3,6 +3,7 @@
 // folder.
 
 #include "catalogue/in_process.hpp"
+#include "support.hpp"
 
 #include <windows.h>
 
@@ -24,7 +25,7 @@ HANDLE create(const std::filesystem::path& file)
 
 Host host() { return WINDOWS; }
 
-bool refuses_read_only() { return true; }
+bool refuses_read_only() { return test::read_only_is_refused(); }
 
 void enter(const std::filesystem::path& folder, const std::filesystem::path& output,
            const std::filesystem::path& error)
