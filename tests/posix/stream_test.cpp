@@ -1,5 +1,8 @@
-// The mailbox streams: the DOS text and binary modes, buffer-load
-// boundaries, appending, the write-out rule and the open failures.
+// The mailbox streams on POSIX, where the system calls can be watched and
+// failed: the vector and portable text translations against each other,
+// the write-out rule, line-buffered devices, short writes, real read and
+// write failures, and the streams written out at the exit.  The stream
+// modes themselves are the catalogue's (stream_modes_test.cpp).
 
 #include "stream.hpp"
 #include "mailbox_support.hpp"
@@ -27,95 +30,10 @@ struct RealCallsAfter {
     ~RealCallsAfter() { platform::system_calls = platform::REAL_SYSTEM_CALLS; }
 };
 
-std::string read_through(const std::string& path, const char* mode, std::size_t block = DEFAULT_BLOCK_SIZE)
-{
-    std::optional<std::string> got = support::read_through(path, mode, block);
-    EXPECT_TRUE(got) << "reading " << path << " with " << mode;
-    return got.value_or("");
-}
-
 void write_through(const std::string& path, const char* mode, std::string_view data,
                    std::size_t block = DEFAULT_BLOCK_SIZE)
 {
     EXPECT_TRUE(support::write_through(path, mode, data, block)) << "writing " << path << " with " << mode;
-}
-
-struct ReadCase {
-    const char* mode;
-    const char* stored;
-    const char* delivered;
-};
-
-TEST(StreamReading, ModesTranslateAsDos)
-{
-    const ReadCase cases[] = {
-        {"r", "41 0D 0A 42 0D 43 0D", "41 0A 42 43"},  // every CR goes, not only before LF
-        {"r", "41 1A 42", "41"},                       // 0x1A ends the input
-        {"r", "1A 41", ""},
-        {"r", "0D 0D 0D", ""},
-        {"r", "", ""},
-        {"rb", "0D 1A FF 00 0A", "0D 1A FF 00 0A"},  // binary changes nothing
-        {"rb", "", ""},
-        {"rt", "41 0D 0A 1A 42", "41 0A"},
-        {"r+", "41 0D 0A", "41 0A"},  // "+" alone: default mode, text
-        {"rx", "41 0D 0A", "41 0A"},  // an unknown letter: the default
-        {"r+b", "41 0D 0A 1A", "41 0D 0A 1A"},
-        {"rb+", "41 0D 0A 1A", "41 0D 0A 1A"},
-        {"rbz", "0D 1A", "0D 1A"},     // later characters are ignored
-        {"a+", "41 0D 0A 1A 42", ""},  // an output is never read, "+" or not
-        {"a+b", "41 0D 0A", ""},
-    };
-    test::ScratchDir dir;
-    std::string path = dir / "in";
-    for (const auto& row : cases) {
-        test::write_file(path, bytes(row.stored));
-        EXPECT_EQ(show(read_through(path, row.mode)), show(bytes(row.delivered)))
-            << row.mode << " of " << row.stored;
-    }
-}
-
-TEST(StreamReading, FfIsAByteAndNotTheEnd)
-{
-    test::ScratchDir dir;
-    test::write_file(dir / "in", bytes("FF 41"));
-    MailboxStream* stream = open_stream((dir / "in").c_str(), "rb");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(read_byte(*stream), 255);
-    EXPECT_EQ(read_byte(*stream), 0x41);
-    EXPECT_EQ(read_byte(*stream), END_OF_INPUT);
-    EXPECT_EQ(close_stream(stream), 0);
-}
-
-// A CR, a 0x1A or a CR LF pair on either side of where one load ends and
-// the next begins, with loads of every size the system might hand over.
-TEST(StreamReading, LoadBoundariesChangeNothing)
-{
-    struct Pattern {
-        const char* stored;
-        const char* delivered;
-        bool ends;
-    };
-    const Pattern patterns[] = {
-        {"0D", "", false},
-        {"1A", "", true},
-        {"0D 0A", "0A", false},
-        {"0D 0D 0A 0D", "0A", false},
-    };
-    const std::size_t blocks[] = {1, 7, 511, 512, 513, DEFAULT_BLOCK_SIZE};
-    test::ScratchDir dir;
-    std::string path = dir / "in";
-    for (std::size_t block : blocks) {
-        for (std::size_t offset : {510u, 511u, 512u, 513u, 1023u, 1024u}) {
-            for (const auto& pattern : patterns) {
-                std::string before(offset, 'x');
-                test::write_file(path, before + bytes(pattern.stored) + "yz");
-                std::string want = before + (pattern.ends ? "" : bytes(pattern.delivered) + "yz");
-                EXPECT_EQ(read_through(path, "r", block), want)
-                    << pattern.stored << " at " << offset << ", blocks of " << block;
-                EXPECT_EQ(read_through(path, "rb", block), before + bytes(pattern.stored) + "yz");
-            }
-        }
-    }
 }
 
 // The text reading drops CRs sixteen bytes at a time where the processor
@@ -156,51 +74,6 @@ TEST(StreamReading, BothWaysOfDroppingCrsAgree)
     }
 }
 
-struct WriteCase {
-    const char* mode;
-    const char* handed;
-    const char* stored;
-};
-
-TEST(StreamWriting, ModesTranslateAsDos)
-{
-    const WriteCase cases[] = {
-        {"a", "41 0A 42 0D 0A", "41 0D 0A 42 0D 0D 0A"},  // CR LF handed in: CR CR LF
-        {"a+", "0A 0A 1A", "0D 0A 0D 0A 1A"},             // no 0x1A added or removed
-        {"at", "0A", "0D 0A"},
-        {"a+t", "0A", "0D 0A"},
-        {"ab", "41 0A 42 0D 0A 1A FF 00", "41 0A 42 0D 0A 1A FF 00"},
-        {"a+b", "0A 0D", "0A 0D"},
-        {"ab+", "0A", "0A"},
-        {"a", "", ""},
-    };
-    test::ScratchDir dir;
-    int n = 0;
-    for (const auto& row : cases) {
-        std::string path = dir / ("out" + std::to_string(n++));
-        write_through(path, row.mode, bytes(row.handed));
-        EXPECT_EQ(show(test::read_file(path)), show(bytes(row.stored))) << row.mode << " of " << row.handed;
-    }
-}
-
-// LF bytes around a write-out, and a block that has room for the CR of a
-// CR LF pair but not the LF.
-TEST(StreamWriting, TextLineEndsAcrossWriteOuts)
-{
-    const std::size_t blocks[] = {1, 2, 7, 511, 512, 513, DEFAULT_BLOCK_SIZE};
-    test::ScratchDir dir;
-    std::string path = dir / "out";
-    for (std::size_t block : blocks) {
-        for (std::size_t offset : {0u, 510u, 511u, 512u, 513u}) {
-            std::string handed = std::string(offset, 'x') + "\n\n" + std::string(600, 'y') + "\n";
-            std::string stored = std::string(offset, 'x') + "\r\n\r\n" + std::string(600, 'y') + "\r\n";
-            test::remove(path);
-            write_through(path, "a", handed, block);
-            EXPECT_EQ(test::read_file(path), stored) << "LF at " << offset << ", blocks of " << block;
-        }
-    }
-}
-
 // Text writing stores LFs as CR LF sixteen bytes at a time where the
 // processor can and the room is large, a piece at a time in a small block:
 // the same bytes either way, for LFs alone, in runs and filling the text.
@@ -226,20 +99,6 @@ TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
             ASSERT_EQ(test::read_file(path), want) << "blocks of " << block << ": " << show(text);
         }
     }
-}
-
-TEST(StreamWriting, AppendingKeepsWhatTheFileHolds)
-{
-    test::ScratchDir dir;
-    std::string path = dir / "out";
-    test::write_file(path, bytes("58 0D 0A"));
-    write_through(path, "a+", bytes("41 0A"));
-    write_through(path, "a+b", bytes("42 0A"));
-    EXPECT_EQ(show(test::read_file(path)), show(bytes("58 0D 0A 41 0D 0A 42 0A")));
-
-    std::string fresh = dir / "fresh";
-    write_through(fresh, "a+b", "");
-    EXPECT_TRUE(test::exists(fresh)) << "appending to a missing path creates the file";
 }
 
 TEST(StreamWriting, NewFileIsOrdinaryAndFollowsTheUmask)
@@ -279,43 +138,6 @@ TEST(StreamWriting, FullBufferIsWrittenOutWhenTheNextByteArrives)
     EXPECT_EQ(close_stream(stream), 0);
     EXPECT_EQ(recorded_writes, (std::vector<std::size_t>{512, 1}));
     EXPECT_EQ(test::read_file(dir / "out"), std::string(512, 'x') + "y");
-}
-
-// The filters' fast path: moving the spans between control-A bytes to
-// another stream gives the bytes `read_byte` delivers, in both modes and
-// with every block size, also after bytes were taken one at a time.
-TEST(StreamSpans, CopyUntilMovesWhatReadByteDelivers)
-{
-    test::ScratchDir dir;
-    std::string path = dir / "in";
-    std::string copied = dir / "copied";
-    std::string lines;
-    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n\x01\x01\r\r";
-    const std::string files[] = {lines + bytes("41 1A 42"), bytes("01*1100 41"), bytes("0D*700 41 01"), ""};
-    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{512}, DEFAULT_BLOCK_SIZE}) {
-        for (const auto& stored : files) {
-            test::write_file(path, stored);
-            for (const char* mode : {"rb", "r"}) {
-                for (std::size_t first : {0u, 1u, 513u}) {
-                    std::string want = read_through(path, mode);
-                    MailboxStream* in = open_stream(path.c_str(), mode, block);
-                    test::remove(copied);
-                    MailboxStream* out = open_stream(copied.c_str(), "ab", block);
-                    ASSERT_TRUE(in && out);
-                    for (std::size_t n = 0; n < first; ++n) write_byte(*out, read_byte(*in));
-                    for (int byte; (byte = copy_until(*in, *out, CONTROL_A)) != END_OF_INPUT;)
-                        write_byte(*out, byte);
-                    EXPECT_EQ(read_byte(*in), END_OF_INPUT);
-                    EXPECT_EQ(close_stream(in), 0);
-                    EXPECT_EQ(close_stream(out), 0);
-                    std::string got = test::read_file(copied);
-                    if (first > want.size()) got.resize(want.size());  // END_OF_INPUT written as 0xFF
-                    EXPECT_EQ(show(got), show(want))
-                        << mode << ", blocks of " << block << ", " << first << " bytes first";
-                }
-            }
-        }
-    }
 }
 
 // A block is written out whole when the next byte comes, and the first
@@ -419,45 +241,6 @@ TEST(StreamFailures, FullDeviceFailsAndTakesNothingMore)
     write_byte(*stream, '\n');  // the line end writes out, which fails
     EXPECT_EQ(write_byte(*stream, 'y'), -1);
     EXPECT_EQ(close_stream(stream), -1);
-}
-
-TEST(StreamFailures, OpenIsRefused)
-{
-    test::ScratchDir dir;
-    test::write_file(dir / "file", "x");
-    ::mkdir((dir / "folder").c_str(), 0777);
-    struct Row {
-        std::string path;
-        const char* mode;
-    };
-    const Row rows[] = {
-        {dir / "missing", "r"},
-        {dir / "missing", "rb"},
-        {dir / "folder", "r"},  // POSIX would open a folder for reading
-        {dir / "folder", "a+"},
-        {dir / "folder", "a+b"},
-        {dir / "no-such-folder/out", "a+"},
-        {dir / "file", "w"},  // only "r" and "a" are modes; "w" would empty the file
-        {dir / "file", ""},
-        {dir / "file", "x"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(open_stream(row.path.c_str(), row.mode), nullptr) << row.path << " " << row.mode;
-    EXPECT_EQ(test::read_file(dir / "file"), "x");
-}
-
-TEST(StreamHandles, ProbeOpensReadableFilesOnly)
-{
-    test::ScratchDir dir;
-    test::write_file(dir / "empty", "");
-    ::mkdir((dir / "folder").c_str(), 0777);
-    platform::FileHandle handle = open_handle((dir / "empty").c_str());
-    EXPECT_GE(handle, 0);
-    EXPECT_EQ(close_handle(handle), 0);
-    EXPECT_EQ(open_handle((dir / "missing").c_str()), -1);
-    EXPECT_FALSE(test::exists(dir / "missing")) << "the probe never creates";
-    EXPECT_EQ(open_handle((dir / "folder").c_str()), -1);
-    EXPECT_EQ(close_handle(-1), -1);
 }
 
 TEST(StreamExit, OpenStreamsAreWrittenOutAndClosed)
