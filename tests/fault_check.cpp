@@ -105,6 +105,19 @@ void expect_output(const Context& c, const FaultExpectation& expect, const Finis
 
 }  // namespace
 
+void lay_out(const std::string& folder, const test::Program& program, const Scenario& scenario,
+             const std::string& input)
+{
+    if (scenario.input_exists) test::write_file(folder + "/IN", input);
+    if (scenario.output_exists) test::write_file(folder + "/OUT", program.earlier);
+}
+
+void read_output(const std::string& folder, Finished& done)
+{
+    done.output_exists = test::exists(folder + "/OUT");
+    if (done.output_exists) done.out_bytes = test::read_file(folder + "/OUT");
+}
+
 void check_faults(Harness& harness, const test::Program& program, const Fault& fault)
 {
     std::set<std::string> roles_failed;

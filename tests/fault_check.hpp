@@ -12,6 +12,8 @@
 #include "catalogue/runner.hpp"
 #include "programs.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <set>
 #include <string>
@@ -65,5 +67,29 @@ struct Fault {
 };
 
 void check_faults(Harness& harness, const test::Program& program, const Fault& fault);
+
+// A harness's part of a run that every host shares: IN and OUT laid out in
+// `folder` as the scenario has them, and what OUT holds after the run.
+void lay_out(const std::string& folder, const test::Program& program, const Scenario& scenario,
+             const std::string& input);
+void read_output(const std::string& folder, Finished& done);
+
+// The fixture of a host's fault tests, for both programs.
+template <class HostHarness>
+class Faults : public testing::TestWithParam<const test::Program*> {
+  protected:
+    void check(const Fault& fault) { check_faults(harness_, *GetParam(), fault); }
+    // The files of a run: the input, the output, and the probe's look at
+    // the output where the program makes one.
+    std::set<std::string> files() const
+    {
+        std::set<std::string> roles = {"input", "output"};
+        if (GetParam()->probes_output) roles.insert("probe");
+        return roles;
+    }
+
+  private:
+    HostHarness harness_;
+};
 
 }  // namespace fault_check

@@ -33,8 +33,7 @@ class ProcessHarness final : public fault_check::Harness {
                  const FaultSpec* fault) override
     {
         test::ScratchDir dir;
-        if (scenario.input_exists) test::write_file(dir / "IN", input);
-        if (scenario.output_exists) test::write_file(dir / "OUT", program.earlier);
+        fault_check::lay_out(dir.path(), program, scenario, input);
         test::RunOptions options;
         options.working_dir = dir.path();
         test::RunResult result;
@@ -52,35 +51,24 @@ class ProcessHarness final : public fault_check::Harness {
         done.status = result.status;
         done.output = result.output;
         done.error = result.error;
-        done.output_exists = test::exists(dir / "OUT");
-        if (done.output_exists) done.out_bytes = test::read_file(dir / "OUT");
+        fault_check::read_output(dir.path(), done);
         return done;
     }
 };
 
-class Faults : public testing::TestWithParam<const test::Program*> {
-  protected:
-    void check(const Fault& fault) { fault_check::check_faults(harness_, *GetParam(), fault); }
-    bool probes() const { return GetParam()->probes_output; }
-
-  private:
-    ProcessHarness harness_;
-};
+using Faults = fault_check::Faults<ProcessHarness>;
 
 TEST_P(Faults, Open)
 {
-    std::set<std::string> roles = {"input", "output"};
-    if (probes()) roles.insert("probe");
-    check({"open", "EACCES", roles});
-    check({"open", "EMFILE", roles});
+    check({"open", "EACCES", files()});
+    check({"open", "EMFILE", files()});
     if (HOST_INTERRUPTS_CALLS) check({"open", "EINTR", {}});
 }
 
 TEST_P(Faults, Identify)
 {
-    std::set<std::string> roles = {"input", "output"};
+    std::set<std::string> roles = files();
     if (CONSOLES_ARE_IDENTIFIED) roles.insert("console");
-    if (probes()) roles.insert("probe");
     check({"identify", "EBADF", roles});
     check({"identify", "EIO", roles});
 }
@@ -97,12 +85,7 @@ TEST_P(Faults, Write)
     if (HOST_INTERRUPTS_CALLS) check({"write", "EINTR", {}});
 }
 
-TEST_P(Faults, Close)
-{
-    std::set<std::string> roles = {"input", "output"};
-    if (probes()) roles.insert("probe");
-    check({"close", "EIO", roles});
-}
+TEST_P(Faults, Close) { check({"close", "EIO", files()}); }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, testing::Values(&test::tolvane(), &test::merisk()),
                          [](const auto& info) { return std::string(info.param->name); });

@@ -172,8 +172,7 @@ class DosHarness final : public fault_check::Harness {
     {
         test::ScratchDir dir;
         test::ScratchDir console;
-        if (scenario.input_exists) test::write_file(dir / "IN", input);
-        if (scenario.output_exists) test::write_file(dir / "OUT", program.earlier);
+        fault_check::lay_out(dir.path(), program, scenario, input);
         simulated_dos::start(dir.path(), console / "output", console / "error");
         platform::prepare_process();
         faulty = Faulty{};
@@ -198,26 +197,12 @@ class DosHarness final : public fault_check::Harness {
         done.role = faulty.role;
         done.output = test::read_file(console / "output");
         done.error = test::read_file(console / "error");
-        done.output_exists = test::exists(dir / "OUT");
-        if (done.output_exists) done.out_bytes = test::read_file(dir / "OUT");
+        fault_check::read_output(dir.path(), done);
         return done;
     }
 };
 
-class DosFaults : public testing::TestWithParam<const test::Program*> {
-  protected:
-    void check(const Fault& fault) { fault_check::check_faults(harness_, *GetParam(), fault); }
-    bool probes() const { return GetParam()->probes_output; }
-    std::set<std::string> files() const
-    {
-        std::set<std::string> roles = {"input", "output"};
-        if (probes()) roles.insert("probe");
-        return roles;
-    }
-
-  private:
-    DosHarness harness_;
-};
+using DosFaults = fault_check::Faults<DosHarness>;
 
 TEST_P(DosFaults, Open)
 {
