@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <csignal>
 
+#ifdef TOLVANE_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 namespace platform {
 
 namespace {
@@ -117,6 +121,14 @@ void prepare_process()
     }
 }
 
-void exit_process(int status) { ::_exit(status); }
+void exit_process(int status)
+{
+#ifdef TOLVANE_COVERAGE
+    // The build that counts which lines run writes its counts first: the
+    // exit below skips the handlers that would.
+    __gcov_dump();
+#endif
+    ::_exit(status);
+}
 
 }  // namespace platform

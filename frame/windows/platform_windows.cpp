@@ -11,6 +11,10 @@
 #include <initializer_list>
 #include <new>
 
+#ifdef TOLVANE_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 namespace platform {
 
 namespace {
@@ -194,6 +198,14 @@ void prepare_process()
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
+void exit_process(int status)
+{
+#ifdef TOLVANE_COVERAGE
+    // The build that counts which lines run writes its counts first:
+    // ExitProcess skips the handlers that would.
+    __gcov_dump();
+#endif
+    ExitProcess(static_cast<UINT>(status));
+}
 
 }  // namespace platform

@@ -84,6 +84,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         }
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+            // Another user may not write the counts of a coverage build
+            // beside the build's own: they go to the scratch folder.
+            ::setenv("GCOV_PREFIX", capture.path().c_str(), 1);
         }
         ::alarm(options.time_limit);
         ::execv(path.c_str(), argv.data());
