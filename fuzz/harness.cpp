@@ -94,7 +94,8 @@ void write_through(const std::string& path, const char* mode, std::string_view d
 std::string convert(const ConverterProfile& profile, std::string_view input, const char* earlier,
                     std::size_t block)
 {
-    std::optional<std::string> appended = support::convert(profile, input, earlier, scratch("in"), scratch("out"), block);
+    std::optional<std::string> appended =
+        support::convert(profile, input, earlier, scratch("in"), scratch("out"), block);
     require(appended.has_value(), "a conversion succeeds, and the earlier bytes stay");
     return *appended;
 }

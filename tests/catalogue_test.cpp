@@ -15,8 +15,9 @@ namespace {
 void expect_catalogue(catalogue::Runner& runner)
 {
     if (!runner.refuses_read_only())
-        std::cout << "This runner is never refused an open (root, or Wine as root): the rows with a read-only "
-                     "file run through the runners that are.\n";
+        std::cout
+            << "This runner is never refused an open (root, or Wine as root): the rows with a read-only "
+               "file run through the runners that are.\n";
     auto cases = catalogue::cases_for(runner.host(), runner.refuses_read_only());
     for (const auto& difference : catalogue::run_and_compare(runner, cases)) ADD_FAILURE() << difference;
 }

@@ -26,7 +26,10 @@ const Scenario SCENARIOS[] = {
 // many reads and writes.
 const std::size_t BLOCKS[] = {0, 4};
 
-bool begins(const std::string& whole, const std::string& part) { return whole.compare(0, part.size(), part) == 0; }
+bool begins(const std::string& whole, const std::string& part)
+{
+    return whole.compare(0, part.size(), part) == 0;
+}
 
 // A run that made no fault must be the clean run.
 void expect_clean(const Finished& got, const Finished& clean, const char* why)
@@ -70,9 +73,10 @@ void expect_console(const Context& c, const FaultExpectation& expect, const Fini
     case FaultOutcome::open_input:
     case FaultOutcome::open_output:
     case FaultOutcome::close: {
-        const catalogue::Text& message = expect.outcome == FaultOutcome::open_input    ? catalogue::OPEN_INPUT
-                                         : expect.outcome == FaultOutcome::open_output ? catalogue::OPEN_OUTPUT
-                                                                                       : catalogue::CLOSE;
+        const catalogue::Text& message = expect.outcome == FaultOutcome::open_input ? catalogue::OPEN_INPUT
+                                         : expect.outcome == FaultOutcome::open_output
+                                             ? catalogue::OPEN_OUTPUT
+                                             : catalogue::CLOSE;
         EXPECT_EQ(got.status, 1);
         EXPECT_EQ(got.output, shown_banner) << "nothing is reported as success";
         EXPECT_EQ(got.error, catalogue::on_console(message, c.host));
@@ -85,7 +89,9 @@ void expect_output(const Context& c, const FaultExpectation& expect, const Finis
 {
     switch (expect.output) {
     case FaultOutput::clean:
-    case FaultOutput::console_prefix: EXPECT_EQ(test::show(got.out_bytes), test::show(c.clean.out_bytes)); break;
+    case FaultOutput::console_prefix:
+        EXPECT_EQ(test::show(got.out_bytes), test::show(c.clean.out_bytes));
+        break;
     case FaultOutput::as_new: EXPECT_EQ(test::show(got.out_bytes), test::show(c.as_new)); break;
     case FaultOutput::missing:
         EXPECT_EQ(got.output_exists, !c.before.empty());
@@ -136,20 +142,23 @@ void check_faults(Harness& harness, const test::Program& program, const Fault& f
 
         for (std::size_t block : BLOCKS) {
             const FaultSpec no_fault{fault.call, 0, fault.error, block};
-            expect_clean(harness.run(program, scenario, input, &no_fault), clean, "the harness without a fault");
+            expect_clean(harness.run(program, scenario, input, &no_fault), clean,
+                         "the harness without a fault");
             for (long n = 1;; ++n) {
                 const FaultSpec spec{fault.call, n, fault.error, block};
                 const Finished got = harness.run(program, scenario, input, &spec);
-                SCOPED_TRACE(std::string(program.name) + ", " + scenario.name + ", block " + std::to_string(block) +
-                             ": " + fault.call + " " + std::to_string(n) + " fails with " + fault.error + " (" +
-                             (got.reported ? got.role : "not reached") + ")");
+                SCOPED_TRACE(std::string(program.name) + ", " + scenario.name + ", block " +
+                             std::to_string(block) + ": " + fault.call + " " + std::to_string(n) +
+                             " fails with " + fault.error + " (" + (got.reported ? got.role : "not reached") +
+                             ")");
                 if (!got.reported) {
                     expect_clean(got, clean, "fewer calls than n");
                     break;
                 }
                 ASSERT_LT(n, 10000) << "the run never ends";
                 roles_failed.insert(got.role);
-                const FaultExpectation* expect = catalogue::fault_expectation(fault.call, fault.error, got.role);
+                const FaultExpectation* expect =
+                    catalogue::fault_expectation(fault.call, fault.error, got.role);
                 ASSERT_NE(expect, nullptr) << "a fault in a call for " << got.role << " is not in the table";
                 expect_console(context, *expect, got);
                 expect_output(context, *expect, got);

@@ -39,9 +39,10 @@ class ProcessHarness final : public fault_check::Harness {
         test::RunResult result;
         Finished done;
         if (fault) {
-            std::vector<std::string> args = {fault->call, std::to_string(fault->number), fault->error,
-                                             std::to_string(fault->block), dir / "report", program.name,
-                                             "IN", "OUT"};
+            std::vector<std::string> args = {fault->call,    std::to_string(fault->number),
+                                             fault->error,   std::to_string(fault->block),
+                                             dir / "report", program.name,
+                                             "IN",           "OUT"};
             result = test::run(FAULT_RUNNER, args, options);
             done.reported = test::exists(dir / "report");
             if (done.reported) done.role = test::read_file(dir / "report");

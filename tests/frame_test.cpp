@@ -53,7 +53,8 @@ TEST(WaffleToElm, SecondConversionFollowsTheFirst)
     test::write_file(dir / "two", test::bytes("01*4 42 0D 0A 01*4"));
     EXPECT_EQ(test::run(test::merisk().path, {dir / "one", dir / "out"}).status, 0);
     EXPECT_EQ(test::run(test::merisk().path, {dir / "two", dir / "out"}).status, 0);
-    EXPECT_EQ(test::show(test::read_file(dir / "out")), test::show(test::bytes("01*4 0A 41 0A 01*4 0A 42 0A")));
+    EXPECT_EQ(test::show(test::read_file(dir / "out")),
+              test::show(test::bytes("01*4 0A 41 0A 01*4 0A 42 0A")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Frame, testing::Values(&test::tolvane(), &test::merisk()),

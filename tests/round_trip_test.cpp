@@ -19,8 +19,7 @@ constexpr int CASES = 3000;
 std::string convert(const ConverterProfile& profile, const std::string& input)
 {
     static test::ScratchDir dir;
-    std::optional<std::string> appended =
-        support::convert(profile, input, nullptr, dir / "in", dir / "out");
+    std::optional<std::string> appended = support::convert(profile, input, nullptr, dir / "in", dir / "out");
     EXPECT_TRUE(appended) << "the conversion's files open and close";
     return appended.value_or("");
 }

@@ -4,9 +4,9 @@
 // promises that every host keeps: 0xFF is a byte, spans move what
 // read_byte delivers, and a refused open gives no stream.
 
+#include "catalogue/stream_modes.hpp"
 #include "catalogue/in_process.hpp"
 #include "catalogue/layout.hpp"
-#include "catalogue/stream_modes.hpp"
 #include "mailbox_support.hpp"
 #include "support.hpp"
 
@@ -30,7 +30,8 @@ class Streams : public testing::Test {
   protected:
     void in_folder(const std::function<void()>& work)
     {
-        catalogue::in_process::enter(catalogue::path_of({}, dir.path()), catalogue::path_of({}, console / "out"),
+        catalogue::in_process::enter(catalogue::path_of({}, dir.path()),
+                                     catalogue::path_of({}, console / "out"),
                                      catalogue::path_of({}, console / "err"));
         work();
         catalogue::in_process::leave();
@@ -154,11 +155,10 @@ TEST_F(Streams, RefusedOpensGiveNoStream)
         const char* path;
         const char* mode;
     };
+    // Only "r" and "a" begin a mode: "w" would empty the file.
     const Row rows[] = {
-        {"MISSING", "r"},   {"MISSING", "rb"}, {"DIR", "r"},  {"DIR", "a+"}, {"DIR", "a+b"},
-        {"NODIR/OUT", "a+"},
-        {"FILE", "w"},  // only "r" and "a" are modes; "w" would empty the file
-        {"FILE", ""},       {"FILE", "x"},
+        {"MISSING", "r"},    {"MISSING", "rb"}, {"DIR", "r"}, {"DIR", "a+"}, {"DIR", "a+b"},
+        {"NODIR/OUT", "a+"}, {"FILE", "w"},     {"FILE", ""}, {"FILE", "x"},
     };
     for (const auto& row : rows) {
         MailboxStream* stream = nullptr;

@@ -11,7 +11,10 @@ constexpr char32_t LOW_SURROGATES = 0xDC00;
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 bool is_high(char32_t code_point) { return code_point >= HIGH_SURROGATES && code_point < LOW_SURROGATES; }
-bool is_low(char32_t code_point) { return code_point >= LOW_SURROGATES && code_point < LOW_SURROGATES + 0x400; }
+bool is_low(char32_t code_point)
+{
+    return code_point >= LOW_SURROGATES && code_point < LOW_SURROGATES + 0x400;
+}
 
 char byte(char32_t bits) { return static_cast<char>(bits); }
 

@@ -42,6 +42,7 @@ inline constexpr std::ptrdiff_t NOT_WTF8 = -1;
 // Writes the UTF-16 of `count` bytes of WTF-8 to `out`, which has room for
 // `count` code units; gives how many it wrote, or NOT_WTF8 when it
 // refuses them.
-std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out, OnNotWtf8 otherwise = OnNotWtf8::refuse);
+std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out,
+                         OnNotWtf8 otherwise = OnNotWtf8::refuse);
 
 }  // namespace platform

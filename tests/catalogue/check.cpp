@@ -9,7 +9,10 @@ namespace catalogue {
 
 const std::string& on_console(const Text& text, Host host) { return host == POSIX ? text.lf : text.crlf; }
 
-const Text& banner_of(Program program) { return program == Program::tolvane ? TOLVANE_BANNER : MERISK_BANNER; }
+const Text& banner_of(Program program)
+{
+    return program == Program::tolvane ? TOLVANE_BANNER : MERISK_BANNER;
+}
 
 namespace {
 
@@ -32,7 +35,8 @@ Case conversion(const cases::Case& row, Program program, const char* earlier, co
 std::vector<Case> conversion_cases()
 {
     std::vector<Case> all;
-    for (const auto& row : cases::TOLVANE_NEW) all.push_back(conversion(row, Program::tolvane, nullptr, "new output"));
+    for (const auto& row : cases::TOLVANE_NEW)
+        all.push_back(conversion(row, Program::tolvane, nullptr, "new output"));
     for (const auto& row : cases::TOLVANE_EXISTING) {
         all.push_back(conversion(row, Program::tolvane, cases::EARLIER_WAFFLE, "existing output"));
         all.push_back(conversion(row, Program::tolvane, "", "existing empty output"));
@@ -48,7 +52,8 @@ std::vector<Case> cases_for(Host host, bool refuses_read_only)
 {
     std::vector<Case> all = conversion_cases();
     for (auto& row : frame_cases())
-        if ((row.hosts & host) && (refuses_read_only || !has_read_only(row.run.before))) all.push_back(std::move(row));
+        if ((row.hosts & host) && (refuses_read_only || !has_read_only(row.run.before)))
+            all.push_back(std::move(row));
     return all;
 }
 
@@ -66,7 +71,10 @@ std::string show(const std::string& bytes)
 
 namespace {
 
-std::string show(const std::optional<std::string>& file) { return file ? catalogue::show(*file) : "(missing)"; }
+std::string show(const std::optional<std::string>& file)
+{
+    return file ? catalogue::show(*file) : "(missing)";
+}
 
 }  // namespace
 
@@ -78,13 +86,15 @@ std::vector<std::string> differences(const Case& expected, const Observed& got, 
         found.push_back("status " + std::to_string(got.status) + ", not " + std::to_string(expected.status));
     const std::string& output = on_console(expected.output, host);
     const std::string& error = on_console(expected.error, host);
-    if (got.output != output) found.push_back("standard output " + show(got.output) + ", not " + show(output));
+    if (got.output != output)
+        found.push_back("standard output " + show(got.output) + ", not " + show(output));
     if (got.error != error) found.push_back("standard error " + show(got.error) + ", not " + show(error));
     for (const auto& file : expected.after) {
         std::optional<std::string> seen;
         for (std::size_t i = 0; i < expected.run.look_at.size() && i < got.files.size(); ++i)
             if (expected.run.look_at[i] == file.name) seen = got.files[i];
-        if (seen != file.bytes) found.push_back(file.name + " holds " + show(seen) + ", not " + show(file.bytes));
+        if (seen != file.bytes)
+            found.push_back(file.name + " holds " + show(seen) + ", not " + show(file.bytes));
     }
     return found;
 }
@@ -92,6 +102,7 @@ std::vector<std::string> differences(const Case& expected, const Observed& got, 
 std::vector<std::string> run_and_compare(Runner& runner, const std::vector<Case>& cases)
 {
     std::vector<Invocation> batch;
+    batch.reserve(cases.size());
     for (const auto& row : cases) batch.push_back(row.run);
     std::vector<Observed> seen = runner.run(batch);
     std::vector<std::string> report;

@@ -14,7 +14,10 @@ struct Text {
     std::string crlf;
 };
 
-inline Text operator+(const Text& one, const Text& other) { return {one.lf + other.lf, one.crlf + other.crlf}; }
+inline Text operator+(const Text& one, const Text& other)
+{
+    return {one.lf + other.lf, one.crlf + other.crlf};
+}
 
 // A text without a line end, the same in both forms.
 inline Text plain(std::string_view text) { return {std::string(text), std::string(text)}; }
@@ -35,8 +38,10 @@ inline const Text MERISK_BANNER = {
     "Ported from MS-DOS; the mailbox bytes stay exactly as they were.\r\n"
     "\r\n"};
 
-inline const Text TOLVANE_SYNTAX = {"Syntax:  tolvane inpath outpath\n\n", "Syntax:  tolvane inpath outpath\r\n\r\n"};
-inline const Text MERISK_SYNTAX = {"Syntax:  merisk inpath outpath\n\n", "Syntax:  merisk inpath outpath\r\n\r\n"};
+inline const Text TOLVANE_SYNTAX = {"Syntax:  tolvane inpath outpath\n\n",
+                                    "Syntax:  tolvane inpath outpath\r\n\r\n"};
+inline const Text MERISK_SYNTAX = {"Syntax:  merisk inpath outpath\n\n",
+                                   "Syntax:  merisk inpath outpath\r\n\r\n"};
 
 inline const Text OPEN_INPUT = {"Problems trying to open input file.\n\n",
                                 "Problems trying to open input file.\r\n\r\n"};

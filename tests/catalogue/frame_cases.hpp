@@ -64,9 +64,10 @@ inline std::vector<Case> frame_cases_of(const Side& s)
                     none,
                     {holds(out, s.converted)}};
     };
-    auto refused = [&](std::string label, unsigned hosts, std::vector<std::string> args, std::vector<P> before,
-                       const Text& message, std::vector<After> after) {
+    auto refused = [&](std::string label, unsigned hosts, std::vector<std::string> args,
+                       std::vector<P> before, const Text& message, std::vector<After> after) {
         std::vector<std::string> look;
+        look.reserve(after.size());
         for (const auto& a : after) look.push_back(a.name);
         return Case{{std::move(label), s.program, std::move(args), std::move(before), look},
                     hosts,
@@ -102,14 +103,14 @@ inline std::vector<Case> frame_cases_of(const Side& s)
                 {missing("OUT")}),
 
         // The output.
-        refused("a folder as the output", EVERY_HOST, {"IN", "DIR"}, {in, {P::folder, "DIR", ""}}, OPEN_OUTPUT,
-                {in_unchanged}),
+        refused("a folder as the output", EVERY_HOST, {"IN", "DIR"}, {in, {P::folder, "DIR", ""}},
+                OPEN_OUTPUT, {in_unchanged}),
         refused("a read-only output", EVERY_HOST, {"IN", "OUT"}, {in, {P::read_only, "OUT", "old"}},
                 OPEN_OUTPUT, {holds("OUT", "6F 6C 64")}),
-        refused("an output in a missing folder, with /", POSIX | WINDOWS, {"IN", "NODIR/OUT"}, {in}, OPEN_OUTPUT,
-                {missing("NODIR")}),
-        refused("an output in a missing folder, with \\", WINDOWS | DOS, {"IN", "NODIR\\OUT"}, {in}, OPEN_OUTPUT,
-                {missing("NODIR")}),
+        refused("an output in a missing folder, with /", POSIX | WINDOWS, {"IN", "NODIR/OUT"}, {in},
+                OPEN_OUTPUT, {missing("NODIR")}),
+        refused("an output in a missing folder, with \\", WINDOWS | DOS, {"IN", "NODIR\\OUT"}, {in},
+                OPEN_OUTPUT, {missing("NODIR")}),
 
         // The input file itself, under any of its names, is never the
         // output: it would read what it writes and never end.
@@ -118,11 +119,11 @@ inline std::vector<Case> frame_cases_of(const Side& s)
         refused("the input as .\\IN", WINDOWS | DOS, {"IN", ".\\IN"}, {in}, OPEN_OUTPUT, {in_unchanged}),
         refused("the input through a hard link", POSIX | WINDOWS, {"IN", "HARD"},
                 {in, {P::hard_link, "HARD", "IN"}}, OPEN_OUTPUT, {in_unchanged}),
-        refused("the input through a symbolic link", POSIX, {"IN", "SOFT"}, {in, {P::symbolic_link, "SOFT", "IN"}},
-                OPEN_OUTPUT, {in_unchanged}),
+        refused("the input through a symbolic link", POSIX, {"IN", "SOFT"},
+                {in, {P::symbolic_link, "SOFT", "IN"}}, OPEN_OUTPUT, {in_unchanged}),
         refused("the input in small letters", DOS, {"IN", "in"}, {in}, OPEN_OUTPUT, {in_unchanged}),
-        refused("the input through a folder and back", DOS, {"IN", "SUB\\..\\IN"}, {in, {P::folder, "SUB", ""}},
-                OPEN_OUTPUT, {in_unchanged}),
+        refused("the input through a folder and back", DOS, {"IN", "SUB\\..\\IN"},
+                {in, {P::folder, "SUB", ""}}, OPEN_OUTPUT, {in_unchanged}),
         refused("the input with its drive", DOS, {"IN", "C:IN"}, {in}, OPEN_OUTPUT, {in_unchanged}),
     };
     return rows;

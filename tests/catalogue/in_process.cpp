@@ -19,10 +19,12 @@ std::vector<Observed> InProcessRunner::run(const std::vector<Invocation>& batch)
         std::vector<std::string> words = {name_of(invocation.program)};
         words.insert(words.end(), invocation.args.begin(), invocation.args.end());
         std::vector<const char*> argv;
+        argv.reserve(words.size() + 1);
         for (const auto& word : words) argv.push_back(word.c_str());
         argv.push_back(nullptr);
 
-        const ConverterProfile& profile = invocation.program == Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
+        const ConverterProfile& profile =
+            invocation.program == Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
         in_process::enter(folder, path_of({}, console / "output"), path_of({}, console / "error"));
         Observed got;
         got.status = run_frame(profile, static_cast<int>(words.size()), argv.data());

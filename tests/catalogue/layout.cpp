@@ -25,7 +25,8 @@ void lay_out(const fs::path& folder, const std::vector<Prepared>& before)
             if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
             out.close();
             if (item.kind == Prepared::read_only)
-                fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::permissions(path,
+                                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                                 fs::perm_options::remove);
             break;
         }
@@ -64,7 +65,8 @@ void make_writable(const fs::path& folder)
 {
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
-        if (entry.is_regular_file(ignored)) fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        if (entry.is_regular_file(ignored))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
 }
 
 bool has_read_only(const std::vector<Prepared>& before)

@@ -43,10 +43,10 @@ struct Invocation {
 
 struct Observed {
     int status = -1;
-    std::string output;  // standard output
-    std::string error;   // standard error
+    std::string output;                             // standard output
+    std::string error;                              // standard error
     std::vector<std::optional<std::string>> files;  // for each of `look_at`; nothing when missing
-    std::string trouble;  // what kept the runner from running it, if anything
+    std::string trouble;                            // what kept the runner from running it, if anything
 };
 
 class Runner {

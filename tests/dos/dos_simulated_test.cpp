@@ -158,9 +158,9 @@ Result faulty_truename(const char* path, char* canonical)
     return real().truename(path, canonical);
 }
 
-constexpr DosCalls FAULTY_CALLS = {faulty_open,   faulty_create_new,         faulty_read,     faulty_write,
-                                   faulty_seek_end, faulty_close,            faulty_device_information,
-                                   faulty_truename, nullptr,                 nullptr};
+constexpr DosCalls FAULTY_CALLS = {
+    faulty_open,  faulty_create_new,         faulty_read,     faulty_write, faulty_seek_end,
+    faulty_close, faulty_device_information, faulty_truename, nullptr,      nullptr};
 
 // The frame in this process over the simulated DOS, with the faulty table
 // in place when there is a fault to make.
@@ -184,7 +184,8 @@ class DosHarness final : public fault_check::Harness {
             calls.exit = real().exit;
             platform::dos::dos_calls = calls;
         }
-        const ConverterProfile& profile = program.which == catalogue::Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
+        const ConverterProfile& profile =
+            program.which == catalogue::Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
         const char* const argv[] = {program.name, "IN", "OUT", nullptr};
         std::size_t block = fault && fault->block > 0 ? fault->block : DEFAULT_BLOCK_SIZE;
         Finished done;

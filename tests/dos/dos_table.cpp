@@ -45,8 +45,8 @@ class DosSessionRunner : public catalogue::Runner {
             std::string name = "R" + std::to_string(i);
             fs::create_directory(folder_ / name);
             catalogue::lay_out(folder_ / name, invocation.before);
-            std::string command = invocation.program == catalogue::Program::tolvane ? "C:\\TOLVANE.COM"
-                                                                                     : "C:\\MERISK.COM";
+            std::string command =
+                invocation.program == catalogue::Program::tolvane ? "C:\\TOLVANE.COM" : "C:\\MERISK.COM";
             for (const auto& arg : invocation.args) command += " " + arg;
             table += "CD \\" + name + "\r\nC:\\RUN.COM RUN.OUT RUN.ERR RUN.STA " + command + "\r\nCD \\\r\n";
         }
@@ -85,9 +85,9 @@ class DosSessionRunner : public catalogue::Runner {
             if (entry.is_directory()) {
                 fs::permissions(entry.path(), fs::perms::all);
             } else if ((entry.status().permissions() & fs::perms::owner_write) != fs::perms::none) {
-                fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                  fs::perms::group_write | fs::perms::others_read |
-                                                  fs::perms::others_write);
+                fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::group_write |
+                                                  fs::perms::others_read | fs::perms::others_write);
             } else {
                 fs::permissions(entry.path(),
                                 fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -100,7 +100,8 @@ class DosSessionRunner : public catalogue::Runner {
 
 class DosboxRunner final : public DosSessionRunner {
   public:
-    DosboxRunner(fs::path folder, std::string dosbox) : DosSessionRunner(std::move(folder)), dosbox_(std::move(dosbox))
+    DosboxRunner(fs::path folder, std::string dosbox)
+        : DosSessionRunner(std::move(folder)), dosbox_(std::move(dosbox))
     {
     }
 
@@ -124,8 +125,9 @@ class DosboxRunner final : public DosSessionRunner {
             (void)std::freopen("/dev/null", "w", stdout);
             (void)std::freopen("/dev/null", "w", stderr);
             ::alarm(240);
-            ::execl(dosbox_.c_str(), dosbox_.c_str(), "-conf", conf.c_str(), "-noconsole", "-c", mount.c_str(), "-c",
-                    "c:", "-c", "call TABLE.BAT", "-c", "exit", static_cast<char*>(nullptr));
+            ::execl(dosbox_.c_str(), dosbox_.c_str(), "-conf", conf.c_str(), "-noconsole", "-c",
+                    mount.c_str(), "-c", "c:", "-c", "call TABLE.BAT", "-c", "exit",
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;

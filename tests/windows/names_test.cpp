@@ -60,12 +60,23 @@ struct NameRow {
 const NameRow NAMES[] = {
     {"ASCII", "in.elm", L"in.elm"},
     {"a full path", "C:\\Mail\\in.elm", L"C:\\Mail\\in.elm"},
-    {"two bytes", "caf\xC3\xA9.box", L"caf" L"\x00E9" L".box"},
+    {"two bytes", "caf\xC3\xA9.box",
+     L"caf"
+     L"\x00E9"
+     L".box"},
     {"three bytes", "\xE9\x83\xB5\xE4\xBE\xBF.box", L"\x90F5\x4FBF.box"},
     {"a pair", "\xF0\x9F\x93\xAC.box", L"\xD83D\xDCEC.box"},
-    {"a lone high surrogate", "x\xED\xA0\x80y.box", L"x" L"\xD800" L"y.box"},
-    {"a lone low surrogate", "x\xED\xB0\x80y.box", L"x" L"\xDC00" L"y.box"},
-    {"a high surrogate at the end", "x.box\xED\xAF\xBF", L"x.box" L"\xDBFF"},
+    {"a lone high surrogate", "x\xED\xA0\x80y.box",
+     L"x"
+     L"\xD800"
+     L"y.box"},
+    {"a lone low surrogate", "x\xED\xB0\x80y.box",
+     L"x"
+     L"\xDC00"
+     L"y.box"},
+    {"a high surrogate at the end", "x.box\xED\xAF\xBF",
+     L"x.box"
+     L"\xDBFF"},
     {"a low then a high", "\xED\xB0\x80\xED\xA0\x80.box", L"\xDC00\xD800.box"},
 };
 
@@ -88,7 +99,9 @@ TEST_F(CreateFileName, BytesThatAreNotWtf8AreNeverOpened)
     const std::pair<const char*, std::string> REFUSED[] = {
         {"a byte never in UTF-8", "x\xFFy.box"},
         {"a cut sequence", "x.box\xC3"},
-        {"an overlong slash", "..\xC0\xAF" "x.box"},
+        {"an overlong slash",
+         "..\xC0\xAF"
+         "x.box"},
         {"above U+10FFFF", "\xF4\x90\x80\x80.box"},
         {"a pair as two sequences", "\xED\xA0\xBD\xED\xB3\xAC.box"},
     };

@@ -117,11 +117,12 @@ bool read_only_is_refused()
     static const bool refused = [] {
         ScratchDir dir;
         std::wstring name = wide(dir / "read-only");
-        HANDLE made = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+        HANDLE made = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_READONLY, nullptr);
         if (made == INVALID_HANDLE_VALUE) return false;
         CloseHandle(made);
-        HANDLE opened = CreateFileW(name.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+        HANDLE opened = CreateFileW(name.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
         SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
         return opened == INVALID_HANDLE_VALUE;

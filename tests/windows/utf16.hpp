@@ -16,7 +16,8 @@ inline std::wstring wide(std::string_view name)
 {
     std::wstring out(name.size(), L'\0');
     std::ptrdiff_t length = platform::from_wtf8(name.data(), name.size(), out.data());
-    if (length == platform::NOT_WTF8) throw std::invalid_argument("a name that is not WTF-8: " + std::string(name));
+    if (length == platform::NOT_WTF8)
+        throw std::invalid_argument("a name that is not WTF-8: " + std::string(name));
     out.resize(static_cast<std::size_t>(length));
     return out;
 }

@@ -43,7 +43,10 @@ const Both BOTH_WAYS[] = {
     {"ASCII", L"in.elm", "in.elm"},
     {"the last of one byte", L"\x007F", "\x7F"},
     {"the first of two bytes", L"\x0080", "\xC2\x80"},
-    {"two bytes", L"caf" L"\x00E9", "caf\xC3\xA9"},
+    {"two bytes",
+     L"caf"
+     L"\x00E9",
+     "caf\xC3\xA9"},
     {"the last of two bytes", L"\x07FF", "\xDF\xBF"},
     {"the first of three bytes", L"\x0800", "\xE0\xA0\x80"},
     {"three bytes", L"\x90F5\x4FBF", "\xE9\x83\xB5\xE4\xBE\xBF"},
@@ -57,15 +60,28 @@ const Both BOTH_WAYS[] = {
     {"the last high surrogate alone", L"\xDBFF", "\xED\xAF\xBF"},
     {"a lone low surrogate", L"\xDC00", "\xED\xB0\x80"},
     {"the last low surrogate alone", L"\xDFFF", "\xED\xBF\xBF"},
-    {"a high surrogate at the end", L"x.box" L"\xD83D", "x.box\xED\xA0\xBD"},
-    {"a low surrogate at the start", L"\xDCEC" L"x.box", "\xED\xB3\xACx.box"},
+    {"a high surrogate at the end",
+     L"x.box"
+     L"\xD83D",
+     "x.box\xED\xA0\xBD"},
+    {"a low surrogate at the start",
+     L"\xDCEC"
+     L"x.box",
+     "\xED\xB3\xACx.box"},
     {"a low then a high: no pair", L"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
     {"two highs", L"\xD800\xD800", "\xED\xA0\x80\xED\xA0\x80"},
     {"two lows", L"\xDC00\xDC00", "\xED\xB0\x80\xED\xB0\x80"},
-    {"a high between letters", L"x" L"\xD800" L"y.box", "x\xED\xA0\x80y.box"},
+    {"a high between letters",
+     L"x"
+     L"\xD800"
+     L"y.box",
+     "x\xED\xA0\x80y.box"},
     {"a high before a pair", L"\xD800\xD83D\xDCEC", "\xED\xA0\x80\xF0\x9F\x93\xAC"},
     {"a low after a pair", L"\xD83D\xDCEC\xDC00", "\xF0\x9F\x93\xAC\xED\xB0\x80"},
-    {"a high before a two-byte character", L"\xD800" L"\x00E9", "\xED\xA0\x80\xC3\xA9"},
+    {"a high before a two-byte character",
+     L"\xD800"
+     L"\x00E9",
+     "\xED\xA0\x80\xC3\xA9"},
     {"a low after a three-byte character", L"\x90F5\xDFFF", "\xE9\x83\xB5\xED\xBF\xBF"},
 };
 
@@ -124,8 +140,8 @@ TEST(Wtf8, BytesThatAreNotWtf8AreRefusedOrShownAsReplacements)
 // enough that short strings bring every kind next to every other.
 wchar_t some_unit(std::mt19937& random)
 {
-    static const wchar_t EDGES[] = {0x0000, 0x0041, 0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF, 0xD800,
-                                    0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
+    static const wchar_t EDGES[] = {0x0000, 0x0041, 0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF,
+                                    0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
     switch (random() % 4) {
     case 0: return EDGES[random() % std::size(EDGES)];
     case 1: return static_cast<wchar_t>(0xD800 + random() % 0x800);
