@@ -1,10 +1,11 @@
 # The packages, made by CPack from the install tree: the Debian package
 # (`cmake --workflow --preset package`, programs linked dynamically, as
-# Debian policy wants), the .tar.gz (`--preset tarball`, programs linked
-# statically, so that they run on any Linux system of their processor) and
-# the Windows ZIP (`--preset windows`).  The tests have no install rules,
-# so they are in none.  With SOURCE_DATE_EPOCH set, two builds give the
-# same bytes.
+# Debian policy wants, with the files only Debian's own format needs), the
+# .tar.gz (`--preset tarball`, programs linked statically, so that they run
+# on any Linux system of their processor), the Windows ZIP (`--preset
+# windows`) and the DOS ZIP and FreeDOS package (`--preset dos`, from
+# cmake/dos-package.cmake).  The tests have no install rules, so they are
+# in none.  With SOURCE_DATE_EPOCH set, two builds give the same bytes.
 set(CPACK_PACKAGE_NAME "tolvane-merisk")
 set(CPACK_PACKAGE_CONTACT "Tolvane and Merisk maintainers <maintainers@tolvane-merisk.invalid>"
     CACHE STRING "The packages' maintainer, as Name <address>")
@@ -16,15 +17,30 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "append to their output and store exactly the bytes that the MS-DOS"
     "programs they come from stored, DOS text and binary file modes"
     "included.")
-if(WIN32)
-    # A ZIP that unpacks into one folder with both programs and their
-    # documents.
+if(TOLVANE_HOST STREQUAL "dos")
+    # One ZIP for each component, named by the component's own file name.
+    set(CPACK_GENERATOR "ZIP")
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_ALL dos freedos)
+    set(CPACK_COMPONENTS_GROUPING IGNORE)
+    set(CPACK_ARCHIVE_DOS_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos")
+    # A FreeDOS package is named after the package, in eight letters:
+    # tolvane.zip, which DOS shows as TOLVANE.ZIP.
+    set(CPACK_ARCHIVE_FREEDOS_FILE_NAME "tolvane")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+elseif(WIN32)
+    # The programs and their documents at the top of the ZIP, so that they
+    # land in the folder it is unpacked into, where README.TXT says.
     set(CPACK_GENERATOR "ZIP")
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x86_64")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
     set(CPACK_GENERATOR "DEB;TGZ")
 endif()
-set(CPACK_STRIP_FILES ON)
+# A .COM image holds no symbols to strip.
+if(NOT TOLVANE_HOST STREQUAL "dos")
+    set(CPACK_STRIP_FILES ON)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A Debian revision of its own, as for a package made apart from the
