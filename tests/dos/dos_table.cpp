@@ -1,16 +1,20 @@
 // dos_table DOSBOX TOLVANE.COM MERISK.COM RUN.COM
+// dos_table --freedos BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM
 //
 // Runs the conversion table that every host runs, and a table of failures,
-// through the DOS programs in one headless DOSBox session: the files of
+// through the DOS programs in one headless DOSBox session, or with
+// --freedos in one FreeDOS session in QEMU booted from BOOT.IMG: the files of
 // every case are laid out in one folder, mounted as drive C:, and a batch
 // file runs each case through RUN.COM, which keeps its standard output,
 // standard error and exit status in files.  When DOSBox has ended, each
 // case's output file, console texts and status are checked.
 //
-// The session runs as an unprivileged user when this runs as root, so that
-// a file without write permission is a read-only file to DOS as well.
+// The DOSBox session runs as an unprivileged user when this runs as root,
+// so that a file without write permission is a read-only file to DOS as
+// well; on FreeDOS that file gets the read-only attribute.
 
 #include "conversion_cases.hpp"
+#include "freedos_session.hpp"
 #include "hex_bytes.hpp"
 
 #include <sys/stat.h>
@@ -198,10 +202,14 @@ bool run_dosbox(const std::string& dosbox)
 
 int main(int argc, char** argv)
 {
+    bool freedos = argc > 1 && std::string_view(argv[1]) == "--freedos";
+    argc -= freedos;
+    argv += freedos;
     if (argc != 5) {
-        std::fprintf(stderr, "usage: dos_table DOSBOX TOLVANE.COM MERISK.COM RUN.COM\n");
+        std::fprintf(stderr, "usage: dos_table {DOSBOX | --freedos BOOT.IMG} TOLVANE.COM MERISK.COM RUN.COM\n");
         return 2;
     }
+    if (freedos && dos::skip_without_boot_image(argv[1])) return dos::SKIPPED;
     fs::path scratch = fs::temp_directory_path() / ("dos-table-" + std::to_string(::getpid()));
     fs::remove_all(scratch);
     folder = scratch / "c";
@@ -228,7 +236,12 @@ int main(int argc, char** argv)
     fs::permissions(folder / "RO.BOX",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    bool ended = run_dosbox(argv[1]);
+    bool ended = freedos ? dos::run_freedos_session({.boot_image = argv[1],
+                                                     .c_drive = folder,
+                                                     .batch = "TABLE.BAT",
+                                                     .read_only = {"RO.BOX"},
+                                                     .serial_log = scratch / "console.log"})
+                         : run_dosbox(argv[1]);
     int passed = 0, failed = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Run& run = runs[i];
@@ -250,8 +263,8 @@ int main(int argc, char** argv)
         std::printf("FAILED %s (%s):\n", run.label.c_str(), run.command.c_str());
         for (const auto& problem : problems) std::printf("    %s\n", problem.c_str());
     }
-    if (!ended) std::printf("DOSBox did not end cleanly within its time\n");
-    std::printf("dos: %d passed, %d failed\n", passed, failed);
+    if (!ended) std::printf("%s did not end cleanly within its time\n", freedos ? "FreeDOS" : "DOSBox");
+    std::printf("%s: %d passed, %d failed\n", freedos ? "freedos" : "dos", passed, failed);
     if (failed == 0 && ended) fs::remove_all(scratch);
     return failed == 0 && ended ? 0 : 1;
 }
