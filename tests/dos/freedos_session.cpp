@@ -33,6 +33,9 @@ constexpr int POWERED_OFF = 3;
 constexpr std::uint64_t SECTOR = 512, HEADS = 16, TRACK = 63, CYLINDER = HEADS * TRACK;
 constexpr std::uint64_t MOST_CYLINDERS = 1024;  // what the table's CHS fields reach
 const std::string PARTITION = "@@" + std::to_string(TRACK * SECTOR);
+// A root folder of 2048 entries rather than mformat's 512: the tests keep
+// hundreds of files there.
+constexpr std::uint64_t ROOT_SECTORS = 128;
 
 // The file that takes a disk's room when only a little is to be free; it
 // stays on the image.
@@ -154,7 +157,7 @@ bool make_hard_disk(const Disk& disk, std::uint64_t bytes)
     std::ofstream(disk.image, std::ios::binary);
     fs::resize_file(disk.image, sectors * SECTOR);
     if (!tool({"mformat", "-i", disk.target(), "-T", std::to_string(sectors - TRACK), "-h", std::to_string(HEADS),
-               "-s", std::to_string(TRACK), "-H", std::to_string(TRACK), "::"}))
+               "-s", std::to_string(TRACK), "-H", std::to_string(TRACK), "-r", std::to_string(ROOT_SECTORS), "::"}))
         return false;
 
     std::fstream image(disk.image, std::ios::binary | std::ios::in | std::ios::out);
