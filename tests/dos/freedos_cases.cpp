@@ -259,16 +259,18 @@ int check_package(const char* zip, const char* boot_image, const char* run)
         std::printf("FAILED package: %s\n", text.c_str());
         ++faults;
     };
+    // DOS names know no case: the package's may be in either.
     bool documented = false;
+    std::optional<std::string> lsm;
     for (const auto& entry : fs::recursive_directory_iterator(fdos)) {
         std::string place = fs::relative(entry.path(), fdos).generic_string();
         if (!dos_name(entry.path().filename().string())) fault(place + " is no DOS name");
         std::string upper;
         for (char ch : place) upper += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
         documented = documented || (entry.is_regular_file() && upper.starts_with("DOC/TOLVANE/"));
+        if (upper == "APPINFO/TOLVANE.LSM") lsm = contents(entry.path());
     }
     if (!documented) fault("no document in DOC/TOLVANE");
-    std::optional<std::string> lsm = contents(fdos / "APPINFO" / "TOLVANE.LSM");
     if (!lsm) fault("no APPINFO/TOLVANE.LSM");
     else if (!lsm->starts_with("Begin3")) fault("APPINFO/TOLVANE.LSM does not start with Begin3");
 
