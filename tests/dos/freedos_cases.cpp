@@ -1,6 +1,6 @@
 // freedos_cases BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM
 // freedos_cases --package ZIP BOOT.IMG RUN.COM
-// freedos_cases --session BOOT.IMG FOLDER BATCH
+// freedos_cases --session [--instruction-clock] BOOT.IMG FOLDER BATCH
 //
 // What only a real DOS kernel shows, through the DOS programs in one
 // FreeDOS session in QEMU: an output on a full disk, on a write-protected
@@ -11,7 +11,8 @@
 // With --package, the FreeDOS package ZIP is unpacked into C:\FDOS, as
 // FreeDOS's package tool installs it, and its programs are run from
 // C:\FDOS\BIN on a small mailbox.  With --session, FOLDER is C: of one
-// session that runs the batch file BATCH there (the DOS benchmark).
+// session that runs the batch file BATCH there (the DOS benchmark), with
+// --instruction-clock on a guest clock that counts instructions.
 
 #include "freedos_session.hpp"
 #include "hex_bytes.hpp"
@@ -305,10 +306,15 @@ int main(int argc, char** argv)
 {
     std::string_view mode = argc > 1 ? argv[1] : "";
     if (argc == 5 && mode == "--package") return check_package(argv[2], argv[3], argv[4]);
-    if (argc == 5 && mode == "--session") {
-        if (dos::skip_without_boot_image(argv[2])) return dos::SKIPPED;
-        return dos::run_freedos_session(
-                   {.boot_image = argv[2], .c_drive = argv[3], .batch = argv[4], .time_limit_seconds = 1800})
+    bool counted = argc == 6 && std::string_view(argv[2]) == "--instruction-clock";
+    if (argc == 5 + counted && mode == "--session") {
+        char** rest = argv + 2 + counted;
+        if (dos::skip_without_boot_image(rest[0])) return dos::SKIPPED;
+        return dos::run_freedos_session({.boot_image = rest[0],
+                                         .c_drive = rest[1],
+                                         .batch = rest[2],
+                                         .time_limit_seconds = 1800,
+                                         .instruction_clock = counted})
                    ? 0
                    : 1;
     }
@@ -316,6 +322,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "usage: freedos_cases BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM\n"
                  "       freedos_cases --package ZIP BOOT.IMG RUN.COM\n"
-                 "       freedos_cases --session BOOT.IMG FOLDER BATCH\n");
+                 "       freedos_cases --session [--instruction-clock] BOOT.IMG FOLDER BATCH\n");
     return 2;
 }

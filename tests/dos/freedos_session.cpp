@@ -299,6 +299,7 @@ bool boot(const FreedosSession& session, const fs::path& boot_floppy, const std:
     std::vector<std::string> qemu = {"qemu-system-i386", "-nodefaults", "-cpu", "486", "-m", "16", "-display", "none",
                                      "-no-reboot", "-boot", "a", "-drive",
                                      "file=" + boot_floppy.string() + ",format=raw,if=floppy,index=0"};
+    if (session.instruction_clock) qemu.insert(qemu.end(), {"-icount", "shift=5,sleep=off"});
     int ide = 0;
     for (const Disk& disk : disks) {
         std::string drive = "file=" + disk.image.string() + ",format=raw";

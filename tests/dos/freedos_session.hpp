@@ -31,6 +31,10 @@ struct FreedosSession {
     std::string batch{};                   // a batch file on C: to CALL, e.g. "TABLE.BAT"
     std::vector<std::string> read_only{};  // files on C: that get the DOS read-only attribute
     unsigned time_limit_seconds = 240;
+    // The guest's clock counts instructions, 32 ns each (QEMU's -icount
+    // shift=5), instead of following the host's: times that a busy host
+    // does not change, for the benchmark.
+    bool instruction_clock = false;
     std::filesystem::path serial_log{};    // the console (CTTY AUX on COM1), for diagnostics; may be empty
 };
 
