@@ -206,7 +206,8 @@ int main(int argc, char** argv)
     argc -= freedos;
     argv += freedos;
     if (argc != 5) {
-        std::fprintf(stderr, "usage: dos_table {DOSBOX | --freedos BOOT.IMG} TOLVANE.COM MERISK.COM RUN.COM\n");
+        std::fprintf(stderr,
+                     "usage: dos_table {DOSBOX | --freedos BOOT.IMG} TOLVANE.COM MERISK.COM RUN.COM\n");
         return 2;
     }
     if (freedos && dos::skip_without_boot_image(argv[1])) return dos::SKIPPED;

@@ -121,8 +121,9 @@ int run_rows(dos::FreedosSession session, const fs::path& scratch, const std::ve
         std::printf("FAILED %s (%s):\n", row.label.c_str(), row.command.c_str());
         for (const std::string& problem : problems) std::printf("    %s\n", problem.c_str());
     }
-    if (!ended) std::printf("FreeDOS did not end cleanly within its time (console: %s)\n",
-                            session.serial_log.string().c_str());
+    if (!ended)
+        std::printf("FreeDOS did not end cleanly within its time (console: %s)\n",
+                    session.serial_log.string().c_str());
     std::printf("freedos: %d passed, %d failed\n", passed, failed);
     bool clean = failed == 0 && ended;
     if (clean) fs::remove_all(scratch);
@@ -146,7 +147,8 @@ int run_faults(const char* boot_image, const char* tolvane, const char* merisk, 
     if (dos::skip_without_boot_image(boot_image)) return dos::SKIPPED;
     fs::path scratch = make_scratch("freedos-cases-");
     fs::path c = scratch / "c";
-    for (const char* program : {tolvane, merisk, run}) fs::copy_file(program, c / fs::path(program).filename());
+    for (const char* program : {tolvane, merisk, run})
+        fs::copy_file(program, c / fs::path(program).filename());
     for (const char* drive : {"b", "d", "e"}) fs::create_directory(scratch / drive);
 
     put(c / "FULL.ELM", test::bytes("01*4 0A 48 69 0A 41*20000 0A"));
@@ -272,8 +274,10 @@ int check_package(const char* zip, const char* boot_image, const char* run)
         if (upper == "APPINFO/TOLVANE.LSM") lsm = contents(entry.path());
     }
     if (!documented) fault("no document in DOC/TOLVANE");
-    if (!lsm) fault("no APPINFO/TOLVANE.LSM");
-    else if (!lsm->starts_with("Begin3")) fault("APPINFO/TOLVANE.LSM does not start with Begin3");
+    if (!lsm)
+        fault("no APPINFO/TOLVANE.LSM");
+    else if (!lsm->starts_with("Begin3"))
+        fault("APPINFO/TOLVANE.LSM does not start with Begin3");
 
     fs::copy_file(run, c / "RUN.COM");
     const std::string elm =

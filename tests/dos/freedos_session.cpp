@@ -4,11 +4,11 @@
 
 #include "freedos_session.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 // The last line of the boot batch, A:\OFF.COM: flush the DOS buffers
 // (INT 21h 0Dh), then write 1 to port F4h, QEMU's isa-debug-exit device,
 // which ends QEMU with status 1 * 2 + 1.
-constexpr unsigned char POWER_OFF[] = {0xB4, 0x0D, 0xCD, 0x21, 0xBA, 0xF4, 0x00, 0xB0, 0x01, 0xEE, 0xCD, 0x20};
+constexpr unsigned char POWER_OFF[] = {0xB4, 0x0D, 0xCD, 0x21, 0xBA, 0xF4,
+                                       0x00, 0xB0, 0x01, 0xEE, 0xCD, 0x20};
 constexpr int POWERED_OFF = 3;
 
 // A hard disk: 16 heads, 63 sectors a track, and one primary partition
@@ -57,16 +58,18 @@ std::string joined(const std::vector<std::string>& command)
     return line;
 }
 
-// Runs a program, searched in PATH, with MTOOLS_SKIP_CHECK set; its exit
-// status, -1 when it could not start or was ended by a signal, TIMED_OUT
-// when it still ran after `seconds` (it is killed then).  With `output`,
-// what it writes on standard output is kept there.
+// Runs a program, searched in PATH, with MTOOLS_SKIP_CHECK set and no
+// standard input, so that no question of mtools waits for an answer; its
+// exit status, -1 when it could not start or was ended by a signal,
+// TIMED_OUT when it still ran after `seconds` (it is killed then).  With
+// `output`, what it writes on standard output is kept there.
 int run(const std::vector<std::string>& command, unsigned seconds, std::string* output = nullptr)
 {
     int ends[2];
     if (output && ::pipe(ends) != 0) return -1;
     pid_t child = ::fork();
     if (child == 0) {
+        ::dup2(::open("/dev/null", O_RDONLY), 0);
         if (output) {
             ::dup2(ends[1], 1);
             ::close(ends[0]);
@@ -115,6 +118,15 @@ bool write_bytes(const fs::path& path, std::string_view data)
     return out.flush() ? true : fail("cannot write " + path.string());
 }
 
+// A file of `size` zero bytes, which the host stores sparsely.
+bool zeros(const fs::path& path, std::uint64_t size)
+{
+    if (!write_bytes(path, "")) return false;
+    std::error_code error;
+    fs::resize_file(path, size, error);
+    return !error || fail("cannot make " + path.string() + ": " + error.message());
+}
+
 // A drive: the folder and the image made of it.
 struct Disk {
     fs::path folder;
@@ -152,12 +164,13 @@ void put_chs(char* at, std::uint64_t sector)
 bool make_hard_disk(const Disk& disk, std::uint64_t bytes)
 {
     std::uint64_t cylinders = (bytes + CYLINDER * SECTOR - 1) / (CYLINDER * SECTOR);
-    if (cylinders > MOST_CYLINDERS) return fail(disk.folder.string() + " holds too much for a disk of 504 MiB");
+    if (cylinders > MOST_CYLINDERS)
+        return fail(disk.folder.string() + " holds too much for a disk of 504 MiB");
     std::uint64_t sectors = cylinders * CYLINDER;
-    std::ofstream(disk.image, std::ios::binary);
-    fs::resize_file(disk.image, sectors * SECTOR);
-    if (!tool({"mformat", "-i", disk.target(), "-T", std::to_string(sectors - TRACK), "-h", std::to_string(HEADS),
-               "-s", std::to_string(TRACK), "-H", std::to_string(TRACK), "-r", std::to_string(ROOT_SECTORS), "::"}))
+    if (!zeros(disk.image, sectors * SECTOR)) return false;
+    if (!tool({"mformat", "-i", disk.target(), "-T", std::to_string(sectors - TRACK), "-h",
+               std::to_string(HEADS), "-s", std::to_string(TRACK), "-H", std::to_string(TRACK), "-r",
+               std::to_string(ROOT_SECTORS), "::"}))
         return false;
 
     std::fstream image(disk.image, std::ios::binary | std::ios::in | std::ios::out);
@@ -165,11 +178,12 @@ bool make_hard_disk(const Disk& disk, std::uint64_t bytes)
     image.seekg(static_cast<std::streamoff>(TRACK * SECTOR + 54));
     image.read(fat, sizeof fat);
     std::string_view fat_type(fat, 5);
-    if (fat_type != "FAT12" && fat_type != "FAT16") return fail("mformat made no FAT12 or FAT16 on " + disk.image.string());
+    if (fat_type != "FAT12" && fat_type != "FAT16")
+        return fail("mformat made no FAT12 or FAT16 on " + disk.image.string());
     char entry[16] = {};
     entry[0] = static_cast<char>(0x80);  // active
     put_chs(entry + 1, TRACK);
-    entry[4] = fat_type == "FAT12" ? 0x01 : sectors - TRACK < 65536 ? 0x04 : 0x06;
+    entry[4] = static_cast<char>(fat_type == "FAT12" ? 0x01 : sectors - TRACK < 65536 ? 0x04 : 0x06);
     put_chs(entry + 5, sectors - 1);
     for (int i = 0; i < 4; ++i) {
         entry[8 + i] = static_cast<char>(TRACK >> 8 * i & 0xFF);
@@ -203,11 +217,11 @@ bool fill(const Disk& disk, const fs::path& scratch)
     std::uint64_t free = 0;
     if (!free_space(disk, free)) return false;
     if (free < disk.free_bytes)
-        return fail(disk.folder.string() + " leaves " + std::to_string(free) + " bytes free, fewer than asked");
+        return fail(disk.folder.string() + " leaves " + std::to_string(free) +
+                    " bytes free, fewer than asked");
     if (free > disk.free_bytes) {
         fs::path filler = scratch / FILLER;
-        std::ofstream(filler, std::ios::binary);
-        fs::resize_file(filler, free - disk.free_bytes);
+        if (!zeros(filler, free - disk.free_bytes)) return false;
         if (!tool({"mcopy", "-i", disk.target(), filler.string(), "::" + FILLER})) return false;
         fs::remove(filler);
         if (!free_space(disk, free)) return false;
@@ -220,11 +234,16 @@ bool fill(const Disk& disk, const fs::path& scratch)
 // The image of a drive, with the folder's files on it.
 bool lay_out(const Disk& disk, const fs::path& scratch)
 {
+    if (!fs::is_directory(disk.folder)) return fail("no folder " + disk.folder.string());
+    if (disk.free_bytes && fs::exists(disk.folder / FILLER))
+        return fail(disk.folder.string() + " holds a file " + FILLER +
+                    ", the name of the file that fills the disk");
     if (disk.kind == FreedosDrive::floppy) {
         if (!tool({"mformat", "-i", disk.target(), "-f", "1440", "-C", "::"})) return false;
     } else {
         std::uint64_t content = bytes_below(disk.folder);
-        std::uint64_t size = disk.free_bytes ? content + disk.free_bytes + (1 << 20) : 4 * content + (32 << 20);
+        std::uint64_t size =
+            disk.free_bytes ? content + disk.free_bytes + (1 << 20) : 4 * content + (32 << 20);
         if (!make_hard_disk(disk, size)) return false;
     }
     std::vector<std::string> copy = {"mcopy", "-s", "-Q", "-i", disk.target()};
@@ -293,16 +312,34 @@ void show_console_end(const fs::path& serial_log)
                  console.substr(from).c_str());
 }
 
+// A path in one of QEMU's option lists, where a comma is written twice.
+std::string in_option(const fs::path& path)
+{
+    std::string text;
+    for (char c : path.string()) text += c == ',' ? std::string(",,") : std::string(1, c);
+    return text;
+}
+
 bool boot(const FreedosSession& session, const fs::path& boot_floppy, const std::vector<Disk>& disks,
           const fs::path& serial_log)
 {
-    std::vector<std::string> qemu = {"qemu-system-i386", "-nodefaults", "-cpu", "486", "-m", "16", "-display", "none",
-                                     "-no-reboot", "-boot", "a", "-drive",
-                                     "file=" + boot_floppy.string() + ",format=raw,if=floppy,index=0"};
+    std::vector<std::string> qemu = {"qemu-system-i386",
+                                     "-nodefaults",
+                                     "-cpu",
+                                     "486",
+                                     "-m",
+                                     "16",
+                                     "-display",
+                                     "none",
+                                     "-no-reboot",
+                                     "-boot",
+                                     "a",
+                                     "-drive",
+                                     "file=" + in_option(boot_floppy) + ",format=raw,if=floppy,index=0"};
     if (session.instruction_clock) qemu.insert(qemu.end(), {"-icount", "shift=5,sleep=off"});
     int ide = 0;
     for (const Disk& disk : disks) {
-        std::string drive = "file=" + disk.image.string() + ",format=raw";
+        std::string drive = "file=" + in_option(disk.image) + ",format=raw";
         if (disk.kind == FreedosDrive::floppy)
             drive += ",if=floppy,index=1" + std::string(disk.write_protected ? ",readonly=on" : "");
         else
@@ -313,8 +350,9 @@ bool boot(const FreedosSession& session, const fs::path& boot_floppy, const std:
                              "file:" + serial_log.string(), "-monitor", "none"});
     int status = run(qemu, session.time_limit_seconds);
     if (status == POWERED_OFF) return true;
-    fail(status == TIMED_OUT ? "QEMU did not power off within " + std::to_string(session.time_limit_seconds) + " s"
-                             : "QEMU ended with status " + std::to_string(status) + ", not by the power-off");
+    fail(status == TIMED_OUT
+             ? "QEMU did not power off within " + std::to_string(session.time_limit_seconds) + " s"
+             : "QEMU ended with status " + std::to_string(status) + ", not by the power-off");
     show_console_end(serial_log);
     return false;
 }
@@ -324,8 +362,8 @@ bool boot(const FreedosSession& session, const fs::path& boot_floppy, const std:
 bool run_freedos_session(const FreedosSession& session)
 {
     static int sessions = 0;
-    fs::path scratch =
-        fs::temp_directory_path() / ("freedos-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++));
+    fs::path scratch = fs::temp_directory_path() /
+                       ("freedos-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++));
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     fs::path boot_floppy = scratch / "A.IMG";

@@ -35,7 +35,7 @@ struct FreedosSession {
     // shift=5), instead of following the host's: times that a busy host
     // does not change, for the benchmark.
     bool instruction_clock = false;
-    std::filesystem::path serial_log{};    // the console (CTTY AUX on COM1), for diagnostics; may be empty
+    std::filesystem::path serial_log{};  // the console (CTTY AUX on COM1), for diagnostics; may be empty
 };
 
 // Boots FreeDOS in QEMU (TCG, -cpu 486), runs the batch from C:, powers
