@@ -6,8 +6,8 @@
 // --freedos in one FreeDOS session in QEMU booted from BOOT.IMG: the files of
 // every case are laid out in one folder, mounted as drive C:, and a batch
 // file runs each case through RUN.COM, which keeps its standard output,
-// standard error and exit status in files.  When DOSBox has ended, each
-// case's output file, console texts and status are checked.
+// standard error and exit status in files.  When the session has ended,
+// each case's output file, console texts and status are checked.
 //
 // The DOSBox session runs as an unprivileged user when this runs as root,
 // so that a file without write permission is a read-only file to DOS as

@@ -82,8 +82,9 @@ std::string difference(const std::optional<std::string>& got, const std::optiona
            "; from byte " + std::to_string(at) + ":" + hex(*got) + " instead of" + hex(*want);
 }
 
-// Runs the rows in one session with C: in folder "c" of `session`'s
-// scratch folder, and checks them; the status of the test.
+// Runs the rows in one session, from the session's C:, and checks them;
+// the status of the test.  The rows name files from `scratch`, which holds
+// the drives' folders.
 int run_rows(dos::FreedosSession session, const fs::path& scratch, const std::vector<Row>& rows)
 {
     std::string batch = "@ECHO OFF\r\n";
