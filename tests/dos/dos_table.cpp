@@ -1,18 +1,22 @@
 // dos_table DOSBOX TOLVANE.COM MERISK.COM RUN.COM
+// dos_table --freedos BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM
 //
 // Runs the catalogue that every host runs through the DOS programs, in one
-// headless DOSBox session: each run's files are laid out in a folder of
-// its own (R0, R1, ...) of the folder mounted as drive C:, and a batch
-// file runs each run there through RUN.COM, which keeps its standard
-// output, standard error and exit status in files.  When DOSBox has ended,
+// headless DOSBox session, or with --freedos in one FreeDOS session in
+// QEMU booted from BOOT.IMG: each run's files are laid out in a folder of
+// its own (R0, R1, ...) of the folder that is drive C:, and a batch file
+// runs each run there through RUN.COM, which keeps its standard output,
+// standard error and exit status in files.  When the session has ended,
 // each run's files, console texts and status are compared with the
 // catalogue.
 //
-// The session runs as an unprivileged user when this runs as root, so that
-// a file without write permission is a read-only file to DOS as well.
+// The DOSBox session runs as an unprivileged user when this runs as root,
+// so that a file without write permission is a read-only file to DOS as
+// well; on FreeDOS that file gets the read-only attribute.
 
 #include "catalogue/check.hpp"
 #include "catalogue/layout.hpp"
+#include "freedos_session.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +25,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -45,6 +51,8 @@ class DosSessionRunner : public catalogue::Runner {
             std::string name = "R" + std::to_string(i);
             fs::create_directory(folder_ / name);
             catalogue::lay_out(folder_ / name, invocation.before);
+            for (const auto& item : invocation.before)
+                if (item.kind == catalogue::Prepared::read_only) read_only_.push_back(name + "/" + item.name);
             std::string command =
                 invocation.program == catalogue::Program::tolvane ? "C:\\TOLVANE.COM" : "C:\\MERISK.COM";
             for (const auto& arg : invocation.args) command += " " + arg;
@@ -74,6 +82,8 @@ class DosSessionRunner : public catalogue::Runner {
   protected:
     virtual bool run_session() = 0;
     const fs::path& folder() const { return folder_; }
+    // The read-only files, by their paths on C:.
+    const std::vector<std::string>& read_only() const { return read_only_; }
 
   private:
     // An unprivileged session must reach and write every file but those
@@ -96,6 +106,7 @@ class DosSessionRunner : public catalogue::Runner {
     }
 
     fs::path folder_;
+    std::vector<std::string> read_only_;
 };
 
 class DosboxRunner final : public DosSessionRunner {
@@ -138,25 +149,55 @@ class DosboxRunner final : public DosSessionRunner {
     std::string dosbox_;
 };
 
+class FreedosRunner final : public DosSessionRunner {
+  public:
+    FreedosRunner(fs::path folder, fs::path boot_image)
+        : DosSessionRunner(std::move(folder)), boot_image_(std::move(boot_image))
+    {
+    }
+
+  private:
+    bool run_session() override
+    {
+        return dos::run_freedos_session({.boot_image = boot_image_,
+                                         .c_drive = folder(),
+                                         .batch = "TABLE.BAT",
+                                         .read_only = read_only(),
+                                         .serial_log = folder().parent_path() / "console.log"});
+    }
+
+    fs::path boot_image_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool freedos = argc > 1 && std::string_view(argv[1]) == "--freedos";
+    argc -= freedos;
+    argv += freedos;
     if (argc != 5) {
-        (void)std::fprintf(stderr, "usage: dos_table DOSBOX TOLVANE.COM MERISK.COM RUN.COM\n");
+        (void)std::fprintf(stderr,
+                           "usage: dos_table {DOSBOX | --freedos BOOT.IMG} TOLVANE.COM MERISK.COM RUN.COM\n");
         return 2;
     }
+    if (freedos && dos::skip_without_boot_image(argv[1])) return dos::SKIPPED;
     fs::path scratch = fs::temp_directory_path() / ("dos-table-" + std::to_string(::getpid()));
     fs::remove_all(scratch);
     fs::path drive = scratch / "c";
     fs::create_directories(drive);
     for (int i = 2; i <= 4; ++i) fs::copy_file(argv[i], drive / fs::path(argv[i]).filename());
 
-    DosboxRunner runner(drive, argv[1]);
+    std::unique_ptr<DosSessionRunner> runner;
+    if (freedos)
+        runner = std::make_unique<FreedosRunner>(drive, argv[1]);
+    else
+        runner = std::make_unique<DosboxRunner>(drive, argv[1]);
     auto cases = catalogue::cases_for(catalogue::DOS);
-    std::vector<std::string> differences = catalogue::run_and_compare(runner, cases);
+    std::vector<std::string> differences = catalogue::run_and_compare(*runner, cases);
     for (const auto& difference : differences) std::printf("FAILED %s\n", difference.c_str());
-    std::printf("dos: %zu runs, %zu differences\n", cases.size(), differences.size());
+    std::printf("%s: %zu runs, %zu differences\n", freedos ? "FreeDOS" : "DOSBox", cases.size(),
+                differences.size());
     if (differences.empty()) fs::remove_all(scratch);
     return differences.empty() ? 0 : 1;
 }
