@@ -1,0 +1,163 @@
+#include "dos_sessions.hpp"
+
+#include "catalogue/layout.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace dos {
+
+namespace fs = std::filesystem;
+using catalogue::Invocation;
+using catalogue::Observed;
+
+SessionRunner::SessionRunner(fs::path drive, std::string programs)
+    : drive_(std::move(drive)), programs_(std::move(programs))
+{
+}
+
+fs::path SessionRunner::folder_of(char) const { return {}; }
+
+fs::path SessionRunner::place_of(const fs::path& run_folder, const std::string& name) const
+{
+    if (name.size() > 2 && name[1] == ':' && std::toupper(static_cast<unsigned char>(name[0])) != 'C') {
+        fs::path folder = folder_of(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+        if (!folder.empty()) return folder / name.substr(2);
+    }
+    return run_folder / name;
+}
+
+std::vector<Observed> SessionRunner::run(const std::vector<Invocation>& batch)
+{
+    std::string table = "@echo off\r\n";
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const Invocation& invocation = batch[i];
+        std::string name = "R" + std::to_string(i);
+        fs::path run_folder = drive_ / name;
+        fs::create_directory(run_folder);
+        for (const auto& item : invocation.before) {
+            fs::path place = place_of(run_folder, item.name);
+            catalogue::lay_out(place.parent_path(), {{item.kind, place.filename().string(), item.bytes}});
+            if (item.kind == catalogue::Prepared::read_only && place.parent_path() == run_folder)
+                read_only_.push_back(name + "/" + item.name);
+        }
+        std::string command =
+            programs_ + (invocation.program == catalogue::Program::tolvane ? "TOLVANE.COM" : "MERISK.COM");
+        for (const auto& arg : invocation.args) command += " " + arg;
+        table += "CD \\" + name + "\r\nC:\\RUN.COM RUN.OUT RUN.ERR RUN.STA " + command + "\r\nCD \\\r\n";
+    }
+    std::ofstream(drive_ / "TABLE.BAT", std::ios::binary) << table;
+    open_to_the_session();
+
+    bool ended = run_session();
+    std::vector<Observed> seen;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        fs::path run_folder = drive_ / ("R" + std::to_string(i));
+        Observed got;
+        std::optional<std::string> status = catalogue::read_bytes(run_folder / "RUN.STA");
+        // The ticks after the status are for the benchmark.
+        if (status) got.status = std::atoi(status->substr(0, status->find(' ')).c_str());
+        if (!status) got.trouble = "the run left no status";
+        if (!ended) got.trouble = "the session did not end cleanly within its time";
+        got.output = catalogue::read_bytes(run_folder / "RUN.OUT").value_or("");
+        got.error = catalogue::read_bytes(run_folder / "RUN.ERR").value_or("");
+        for (const auto& name : batch[i].look_at) {
+            fs::path place = place_of(run_folder, name);
+            got.files.push_back(catalogue::look(place.parent_path(), {place.filename().string()})[0]);
+        }
+        seen.push_back(std::move(got));
+    }
+    return seen;
+}
+
+// An unprivileged session must reach and write every file but those that
+// are to be read-only.
+void SessionRunner::open_to_the_session()
+{
+    fs::path top = drive_.parent_path();
+    fs::permissions(top, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        if (entry.is_directory()) {
+            fs::permissions(entry.path(), fs::perms::all);
+        } else if ((entry.status().permissions() & fs::perms::owner_write) != fs::perms::none) {
+            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::group_write |
+                                              fs::perms::others_read | fs::perms::others_write);
+        } else {
+            fs::permissions(entry.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+    }
+}
+
+DosboxRunner::DosboxRunner(fs::path drive, std::string dosbox)
+    : SessionRunner(std::move(drive), "C:\\"), dosbox_(std::move(dosbox))
+{
+}
+
+bool DosboxRunner::run_session()
+{
+    fs::path home = drive().parent_path();
+    std::ofstream(home / "dosbox.conf")
+        << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+           "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n";
+    fs::permissions(home / "dosbox.conf", fs::perms::all);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+        std::string conf = (home / "dosbox.conf").string();
+        std::string mount = "mount c " + drive().string();
+        (void)std::freopen("/dev/null", "w", stdout);
+        (void)std::freopen("/dev/null", "w", stderr);
+        ::alarm(240);
+        ::execl(dosbox_.c_str(), dosbox_.c_str(), "-conf", conf.c_str(), "-noconsole", "-c", mount.c_str(),
+                "-c", "c:", "-c", "call TABLE.BAT", "-c", "exit", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+FreedosRunner::FreedosRunner(FreedosSession session, std::string programs)
+    : SessionRunner(session.c_drive, std::move(programs)), session_(std::move(session))
+{
+}
+
+// The one floppy beside A: is B:; the hard disks beside C: are D:, E:
+// and F:, in their order.
+fs::path FreedosRunner::folder_of(char letter) const
+{
+    char next_disk = 'D';
+    for (const auto& more : session_.more) {
+        if (more.kind == FreedosDrive::floppy ? letter == 'B' : letter == next_disk++) return more.folder;
+    }
+    return {};
+}
+
+bool FreedosRunner::run_session()
+{
+    FreedosSession session = session_;
+    session.batch = "TABLE.BAT";
+    session.read_only = read_only();
+    if (session.serial_log.empty()) session.serial_log = drive().parent_path() / "console.log";
+    return run_freedos_session(session);
+}
+
+fs::path make_scratch(const char* name)
+{
+    fs::path scratch = fs::temp_directory_path() / (name + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "c");
+    return scratch;
+}
+
+}  // namespace dos
