@@ -1,4 +1,4 @@
-# cmake -DGCOVR=gcovr -DSOURCE=tree -DBUILD=folder -P coverage_report.cmake:
+# cmake -DGCOVR=gcovr -DGCOV=gcov -DSOURCE=tree -DBUILD=folder -P coverage_report.cmake:
 # the coverage of the programs' sources from the counts in BUILD.
 set(report ${BUILD}/coverage)
 file(REMOVE_RECURSE ${report})
@@ -12,11 +12,13 @@ function(gcovr)
     endif()
 endfunction()
 
-gcovr(--root ${SOURCE} --object-directory ${BUILD} --filter ${SOURCE}/frame/ --filter ${SOURCE}/tolvane/
-      --filter ${SOURCE}/merisk/ --exclude-unreachable-branches --exclude-throw-branches --json ${counts})
-gcovr(--root ${SOURCE} --add-tracefile ${counts} --txt ${report}/coverage.txt)
-gcovr(--root ${SOURCE} --add-tracefile ${counts} --branches --txt ${report}/branches.txt)
-gcovr(--root ${SOURCE} --add-tracefile ${counts} --html-details ${report}/index.html)
+# The Windows build's Wine prefix holds a link to the machine's root: the
+# search for counts stays out of it.
+gcovr(--root ${SOURCE} --object-directory ${BUILD} --gcov-executable ${GCOV} --filter ${SOURCE}/frame/ --filter ${SOURCE}/tolvane/
+      --filter ${SOURCE}/merisk/ --exclude-directories ".*wine-prefix.*" --exclude-unreachable-branches --exclude-throw-branches --json ${counts} ${BUILD})
+gcovr(--root ${SOURCE} --add-tracefile ${counts} --txt ${report}/coverage.txt ${report})
+gcovr(--root ${SOURCE} --add-tracefile ${counts} --branches --txt ${report}/branches.txt ${report})
+gcovr(--root ${SOURCE} --add-tracefile ${counts} --html-details ${report}/index.html ${report})
 file(READ ${report}/coverage.txt lines)
 file(READ ${report}/branches.txt branches)
 message("${lines}\n${branches}\nThe whole report: ${report}/index.html")
