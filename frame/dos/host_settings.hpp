@@ -7,8 +7,10 @@
 namespace platform {
 
 // A .COM program has one 64 KiB segment for code, data, both file blocks
-// and the stack.  A block starts on a paragraph.
-inline constexpr std::size_t BLOCK_SIZE = 8192;
+// and the stack.  16 KiB is the largest block of a power of two that leaves
+// room for the image and the stack beside two of them; a block starts on a
+// paragraph.
+inline constexpr std::size_t BLOCK_SIZE = 16384;
 inline constexpr std::size_t BLOCK_ALIGNMENT = 16;
 
 // A file is known by its canonical name (INT 21h 60h), at most 128 bytes.

@@ -26,22 +26,24 @@ void* memcpy(void* to, const void* from, std::size_t count)
     return to;
 }
 
+// Forwards, as memcpy, where the bytes go to a lower place; else from the
+// last byte down, with the direction flag set for the length of the move.
 void* memmove(void* to, const void* from, std::size_t count)
 {
-    auto* out = static_cast<unsigned char*>(to);
-    const auto* in = static_cast<const unsigned char*>(from);
-    if (out < in) {
-        while (count--) *out++ = *in++;
-    } else {
-        while (count--) out[count] = in[count];
-    }
+    if (to <= from) return memcpy(to, from, count);
+    void* out = static_cast<unsigned char*>(to) + count - 1;
+    const void* in = static_cast<const unsigned char*>(from) + count - 1;
+    asm volatile("std\n\trep movsb (%%si), %%es:(%%di)\n\tcld" : "+D"(out), "+S"(in), "+c"(count) : : "memory");
     return to;
 }
 
 void* memset(void* to, int value, std::size_t count)
 {
-    auto* out = static_cast<unsigned char*>(to);
-    while (count--) *out++ = static_cast<unsigned char>(value);
+    void* out = to;
+    asm volatile("cld\n\trep stosb %%al, %%es:(%%di)"
+                 : "+D"(out), "+c"(count)
+                 : "a"(static_cast<unsigned char>(value))
+                 : "memory");
     return to;
 }
 
