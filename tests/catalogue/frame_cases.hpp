@@ -97,6 +97,21 @@ inline std::vector<Case> frame_cases_of(const Side& s)
            {"\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1.elm", "\xE9\x83\xB5\xE4\xBE\xBF.box"},
            {{P::file, "\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1.elm", mailbox}}, "\xE9\x83\xB5\xE4\xBE\xBF.box"),
 
+        // A null device takes the conversion and keeps nothing: a
+        // character device, never the same file as the input.
+        {{"a null device as the output", s.program, {"IN", "/dev/null"}, {in}, {"IN"}},
+         POSIX,
+         0,
+         s.banner + success("IN", "/dev/null"),
+         none,
+         {in_unchanged}},
+        {{"a null device as the output", s.program, {"IN", "NUL"}, {in}, {"IN"}},
+         WINDOWS | DOS,
+         0,
+         s.banner + success("IN", "NUL"),
+         none,
+         {in_unchanged}},
+
         // The input: a missing one creates no output.
         refused("missing input", EVERY_HOST, {"NOSUCH", "OUT"}, {}, OPEN_INPUT, {missing("OUT")}),
         refused("a folder as the input", EVERY_HOST, {"DIR", "OUT"}, {{P::folder, "DIR", ""}}, OPEN_INPUT,

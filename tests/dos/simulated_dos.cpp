@@ -33,6 +33,7 @@ constexpr std::uint16_t FIRST_FILE_HANDLE = 5;  // 0 to 4 are the standard handl
 struct State {
     std::string folder;
     std::map<std::uint16_t, int> descriptors;  // DOS handle -> descriptor of the build machine
+    std::map<std::uint16_t, bool> devices;     // the handles of NUL
     long long free_bytes = -1;
     bool handler_installed = false;
     bool asked = false;
@@ -108,8 +109,25 @@ Result give_handle(int fd)
     return ok(handle);
 }
 
+// NUL, in any folder, is the null device: it takes every byte and gives
+// none.
+bool is_null_device(const char* path)
+{
+    std::string name;
+    std::vector<std::string> parts;
+    return canonical(path, name, parts) && !parts.empty() && parts.back() == "NUL";
+}
+
+Result open_null_device()
+{
+    Result handle = give_handle(::open("/dev/null", O_RDWR));
+    state.devices[static_cast<std::uint16_t>(handle.value)] = true;
+    return handle;
+}
+
 Result dos_open(const char* path, std::uint8_t access)
 {
+    if (is_null_device(path)) return open_null_device();
     std::string host;
     if (!host_path(path, host)) return error(PATH_NOT_FOUND);
     struct stat info {};
@@ -125,6 +143,7 @@ Result dos_open(const char* path, std::uint8_t access)
 // 5Bh: creates a file that is not there; one that is, is never emptied.
 Result dos_create_new(const char* path)
 {
+    if (is_null_device(path)) return open_null_device();
     std::string host;
     if (!host_path(path, host)) return error(PATH_NOT_FOUND);
     struct stat info {};
@@ -177,15 +196,17 @@ Result dos_close(std::uint16_t handle)
     int fd = descriptor_of(handle);
     if (fd < 0 || handle < FIRST_FILE_HANDLE) return error(INVALID_HANDLE);
     state.descriptors.erase(handle);
+    state.devices.erase(handle);
     return ::close(fd) == 0 ? ok(0) : error(INVALID_HANDLE);
 }
 
-// Every handle is a file on C: (drive number 2); the consoles are
-// redirected to files, as in the tests of the other hosts.
+// A handle is the null device (a character device, bit 2 for NUL), or a
+// file on C: (drive number 2); the consoles are redirected to files, as in
+// the tests of the other hosts.
 Result dos_device_information(std::uint16_t handle)
 {
     if (descriptor_of(handle) < 0) return error(INVALID_HANDLE);
-    return ok(2);
+    return ok(state.devices.count(handle) ? platform::dos::IS_CHARACTER_DEVICE | 0x04 : 2);
 }
 
 Result dos_truename(const char* path, char* canonical_name)

@@ -3,8 +3,8 @@
 // layer builds and runs natively in the ordinary tests.  Test code only.
 //
 // Drive C: is the folder.  Names are DOS names: no case, "\" or "/"
-// between the parts, "." and "..", an optional "C:".  The files of the
-// folder carry their names in capitals.  A file without write permission
+// between the parts, "." and "..", an optional "C:"; NUL is the null
+// device.  The files of the folder carry their names in capitals.  A file without write permission
 // on the build machine is a read-only file to DOS.  What DOS does is
 // kept where it matters to the host: an open of a folder or of a
 // read-only file for writing is refused, creating a file that is there
