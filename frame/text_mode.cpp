@@ -10,6 +10,7 @@
 // twice as long.  Other processors, and the DOS build, use the portable
 // twins.
 
+#include "span_scan.hpp"
 #include "stream_internal.hpp"
 
 #include <array>
@@ -278,4 +279,15 @@ char8_t* add_crs_in_bulk(char8_t* out, const char8_t* out_end, const char8_t*& d
     (void)end;
 #endif
     return out;
+}
+
+bool vectors_available()
+{
+#if TEXT_BY_SHUFFLE
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                  __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return supported && !portable_scans_only;
+#else
+    return false;
+#endif
 }
