@@ -1,9 +1,13 @@
-// make_mailbox [--short] SIZE OUTPUT [SEED]: writes an Elm mailbox of
-// exactly SIZE bytes to OUTPUT, for the benchmark.
+// make_mailbox [--short | --runs | --line] SIZE OUTPUT [SEED]: writes an
+// Elm mailbox of exactly SIZE bytes to OUTPUT, for the benchmark.
 //
 // With --short, every message is a few lines of about 35 bytes: the most
 // line ends per byte that ordinary text has, the hardest case for the DOS
-// text translation.
+// text translation.  With --runs, every other line is a delimiter line and
+// every line between them a word of two to four letters: the most
+// delimiter runs per byte, the hardest case for the filters.  With --line,
+// the mailbox is one message of one line, which the filters move in bulk
+// from the first block to the last.
 //
 // The mail looks like what a mailbox of a few years holds: short notes
 // and long threads, quoted replies, signatures, the odd message carrying
@@ -152,17 +156,44 @@ void short_message(Random& random, std::string& out)
     for (int n = random.between(3, 30); n > 0; --n) out += words(random, random.between(28, 42)) + "\n";
 }
 
+// A message of one word, after its delimiter line.
+void word_message(Random& random, std::string& out)
+{
+    constexpr std::string_view SHORT_WORDS[] = {"ok",  "yes", "no", "hi",  "bye",  "thx",  "ack", "nak",
+                                                "see", "you", "at", "ten", "fine", "sure", "cu",  "lol"};
+    out += "\x01\x01\x01\x01\n";
+    out += random.pick(SHORT_WORDS);
+    out += '\n';
+}
+
+// The start of a message of one line, and words for the line.
+void line_message(Random& random, std::string& out, bool first)
+{
+    if (first) out += "\x01\x01\x01\x01\n";
+    out += words(random, 4000);
+    out += ' ';
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool short_lines = argc > 1 && std::string_view(argv[1]) == "--short";
-    if (short_lines) {
+    enum class Kind { mail, short_lines, runs, line } kind = Kind::mail;
+    if (argc > 1 && argv[1][0] == '-') {
+        std::string_view option = argv[1];
+        if (option == "--short")
+            kind = Kind::short_lines;
+        else if (option == "--runs")
+            kind = Kind::runs;
+        else if (option == "--line")
+            kind = Kind::line;
+        else
+            argc = 0;
         --argc;
         ++argv;
     }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: make_mailbox [--short] SIZE OUTPUT [SEED]\n");
+        std::fprintf(stderr, "usage: make_mailbox [--short | --runs | --line] SIZE OUTPUT [SEED]\n");
         return 2;
     }
     const std::uint64_t size = std::strtoull(argv[1], nullptr, 10);
@@ -176,12 +207,18 @@ int main(int argc, char** argv)
     std::string piece;
     while (written < size) {
         piece.clear();
-        if (short_lines)
-            short_message(random, piece);
-        else
-            message(random, piece);
+        switch (kind) {
+        case Kind::mail: message(random, piece); break;
+        case Kind::short_lines: short_message(random, piece); break;
+        case Kind::runs: word_message(random, piece); break;
+        case Kind::line: line_message(random, piece, written == 0); break;
+        }
         std::uint64_t left = size - written;
-        if (piece.size() > left) {
+        if (kind == Kind::line && piece.size() >= left) {
+            // The line ends with the mailbox.
+            piece.resize(left - 1);
+            piece += '\n';
+        } else if (piece.size() > left) {
             // The last message is cut to fit.  A cut inside its delimiter
             // line would leave a delimiter line at the end, which no round
             // trip keeps, so that remainder becomes a short text line.

@@ -1,8 +1,8 @@
 // side_by_side BUILD WORK ROUNDS TINY_RUNS: times tolvane and merisk against
-// the usual line-end tools and a plain copy, on the mailboxes that bench/run
-// left in WORK (short lines, and realistic mail), and prints the medians,
-// their ratios with their goals, the peak memory and how the time grows up
-// to 4 GiB.
+// a plain copy and the usual line-end tools, on the mailboxes that bench/run
+// left in WORK (realistic mail, short lines, every line a delimiter run, one
+// long line), and prints the medians, their ratios with their goals, the
+// peak memory and how the time grows up to 4 GiB.
 //
 // Every tool runs as its own process, started directly (no shell), with its
 // console on /dev/null and its output a file in WORK, which is removed
@@ -11,7 +11,15 @@
 // and each round starts one tool later than the one before, so that no tool
 // always runs first or last.  The first round of each group warms the page
 // cache and is not counted.  A run's time is the wall time from the fork
-// to the end of the wait.
+// to the end of the wait.  A group's rounds are repeated three times, and
+// each ratio is the median of the three repetitions' ratios of medians:
+// the machine is shared, and one busy moment moves one repetition only.
+//
+// On the long line each program also runs with glibc's `rep movsb` copies
+// turned off (GLIBC_TUNABLES), which made glibc's memcpy of a block many
+// times faster when its source and destination were a few bytes apart in a
+// page: the two figures stay side by side, so that the programs' own copies
+// show that they do not depend on it.
 //
 // The peak memory is measured in runs of its own, untimed: the program runs
 // traced, and when it exits its peak resident set (VmHWM) is read from
@@ -27,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +50,7 @@ struct Tool {
     std::vector<std::string> argv;  // "{in}" and "{out}" stand for the files
     bool input_on_stdin = false;
     bool output_on_stdout = false;
+    std::vector<std::string> environment = {};  // NAME=value, added to the tool's own
 };
 
 std::string work;
@@ -80,6 +90,10 @@ std::vector<std::string> words_of(const Tool& tool, const std::string& in)
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    for (const auto& setting : tool.environment) {
+        std::size_t equals = setting.find('=');
+        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     if (traced) ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
@@ -199,7 +213,38 @@ void ratio_row(const std::string& label, double ratio, double target)
 {
     bool met = ratio <= target;
     if (!met) ++missed;
-    std::printf("  %-44s %7.3f   <= %-5g %s\n", label.c_str(), ratio, target, met ? "met" : "MISSED");
+    std::printf("  %-52s %7.3f   <= %-5g %s\n", label.c_str(), ratio, target, met ? "met" : "MISSED");
+}
+
+// The repetitions of a group's rounds, and the ratios taken from each.
+constexpr int REPETITIONS = 3;
+
+struct Ratio {
+    std::string label;
+    std::size_t tool, against;  // places in the group
+    double target;
+};
+
+struct Figures {
+    std::vector<double> times;   // each tool's median over the repetitions
+    std::vector<double> ratios;  // the median of each ratio over the repetitions
+};
+
+// Races the group REPETITIONS times and takes each ratio in each.
+Figures repeated_race(const std::vector<Tool>& tools, const std::vector<std::string>& inputs,
+                      const std::vector<Ratio>& ratios, int rounds, int repeats)
+{
+    std::vector<std::vector<double>> times(tools.size()), each_ratio(ratios.size());
+    for (int repetition = 0; repetition < REPETITIONS; ++repetition) {
+        std::vector<double> medians = race(tools, inputs, rounds, repeats);
+        for (std::size_t i = 0; i < tools.size(); ++i) times[i].push_back(medians[i]);
+        for (std::size_t r = 0; r < ratios.size(); ++r)
+            each_ratio[r].push_back(medians[ratios[r].tool] / medians[ratios[r].against]);
+    }
+    Figures figures;
+    for (const auto& series : times) figures.times.push_back(median(series));
+    for (const auto& series : each_ratio) figures.ratios.push_back(median(series));
+    return figures;
 }
 
 // The wall time of `program` converting `copies` copies of `mailbox` one
@@ -274,104 +319,146 @@ int main(int argc, char** argv)
     std::string empty = work + "/empty";
     const double mib = 1024.0 * 1024.0;
 
+    // The four mailboxes, each with its goal against dd: realistic mail and
+    // short lines are also measured against the line-end tools, and the
+    // long line with glibc's `rep movsb` copies turned off too.
     struct Input {
-        const char* label;
+        std::string label;
         std::string elm, waffle;
+        double goal;
+        bool line_end_tools;
+        bool without_rep_movsb;
     };
-    const Input inputs[] = {{"short lines", work + "/short.elm", work + "/short.waffle"},
-                            {"realistic mail", work + "/mail.elm", work + "/mail.waffle"}};
+    auto input = [&](const std::string& label, const char* name, double goal, bool tools, bool tunable) {
+        return Input{label, work + "/" + name + ".elm", work + "/" + name + ".waffle", goal, tools, tunable};
+    };
+    const std::string line_size =
+        std::to_string(std::lround(static_cast<double>(file_size(work + "/line.elm")) / mib));
+    const Input inputs[] = {
+        input("realistic mail", "mail", 1.2, true, false),
+        input("short lines", "short", 1.35, true, false),
+        input("every line a delimiter run", "runs", 2.0, false, false),
+        input("one " + line_size + " MiB line", "line", 1.15, false, true),
+    };
 
     std::printf("Machine: %s\n", machine().c_str());
-    for (const auto& input : inputs)
-        std::printf("%s: Elm mailbox %lld bytes (%.0f MiB), its Waffle form %lld bytes\n", input.label,
-                    file_size(input.elm), static_cast<double>(file_size(input.elm)) / mib,
-                    file_size(input.waffle));
+    for (const auto& mailbox : inputs)
+        std::printf("%s: Elm mailbox %lld bytes (%.0f MiB), its Waffle form %lld bytes\n",
+                    mailbox.label.c_str(), file_size(mailbox.elm),
+                    static_cast<double>(file_size(mailbox.elm)) / mib, file_size(mailbox.waffle));
     std::printf(
-        "Files and outputs in %s; %d rounds in rotating order after a warm-up round; medians of "
-        "wall time per run\n\n",
-        work.c_str(), rounds);
+        "Files and outputs in %s; %d repetitions of %d rounds in rotating order after a warm-up round;\n"
+        "times are medians of wall time per run, ratios the median of the repetitions' ratios\n\n",
+        work.c_str(), REPETITIONS, rounds);
     std::fflush(stdout);
 
     const Tool dd{"dd bs=64K", {"dd", "if={in}", "of={out}", "bs=64K", "status=none"}};
     const Tool cat{"cat", {"cat", "{in}"}, false, true};
-    const std::vector<Tool> elm_tools = {
-        {"tolvane", {tolvane, "{in}", "{out}"}},
-        {"unix2dos -f", {"unix2dos", "-q", "-f", "-n", "{in}", "{out}"}},
-        dd,
-    };
-    const std::vector<Tool> waffle_tools = {
-        {"merisk", {merisk, "{in}", "{out}"}},
-        {"dos2unix -f", {"dos2unix", "-q", "-f", "-n", "{in}", "{out}"}},
-        {"tr -d '\\r'", {"tr", "-d", "\\r"}, true, true},
-        dd,
-    };
+    const std::vector<std::string> no_rep_movsb = {
+        "GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=4194304"};
+    const char* const no_rep_movsb_label = " (rep movsb off)";
 
     auto time_row = [&](const std::string& label, double seconds, long long bytes) {
-        std::printf("  %-44s %9.4f s %9.0f MiB/s\n", label.c_str(), seconds,
+        std::printf("  %-52s %9.4f s %9.0f MiB/s\n", label.c_str(), seconds,
                     static_cast<double>(bytes) / mib / seconds);
     };
-    struct Ratios {
+    struct Result {
         std::string label;
         double ratio, target;
     };
-    std::vector<Ratios> ratios;
-    std::printf("%-46s %11s %15s\n", "Time", "median", "throughput");
-    for (const auto& input : inputs) {
-        auto on_elm = race(elm_tools, {input.elm, input.elm, input.elm}, rounds, 1);
-        auto on_waffle =
-            race(waffle_tools, {input.waffle, input.waffle, input.waffle, input.waffle}, rounds, 1);
-        std::printf("Elm mailbox, %s (tolvane's input)\n", input.label);
-        for (std::size_t i = 0; i < elm_tools.size(); ++i)
-            time_row(elm_tools[i].label, on_elm[i], file_size(input.elm));
-        std::printf("Waffle mailbox, %s (merisk's input)\n", input.label);
-        for (std::size_t i = 0; i < waffle_tools.size(); ++i)
-            time_row(waffle_tools[i].label, on_waffle[i], file_size(input.waffle));
+    std::vector<Result> results;
+    // One group of tools on one file: their times, and the ratios of each
+    // to the tools named for it.
+    auto group = [&](const std::string& heading, const std::vector<Tool>& tools, const std::string& file,
+                     const std::vector<Ratio>& ratios) {
+        Figures figures =
+            repeated_race(tools, std::vector<std::string>(tools.size(), file), ratios, rounds, 1);
+        std::printf("%s\n", heading.c_str());
+        for (std::size_t i = 0; i < tools.size(); ++i)
+            time_row(tools[i].label, figures.times[i], file_size(file));
         std::fflush(stdout);
-        std::string of = std::string(", ") + input.label;
-        ratios.push_back({"tolvane / dd bs=64K" + of, on_elm[0] / on_elm[2], 1.5});
-        ratios.push_back({"merisk / dd bs=64K" + of, on_waffle[0] / on_waffle[3], 1.5});
-        ratios.push_back({"merisk / tr -d '\\r'" + of, on_waffle[0] / on_waffle[2], 0.4});
-        ratios.push_back({"tolvane / unix2dos -f" + of, on_elm[0] / on_elm[1], 0.1});
-        ratios.push_back({"merisk / dos2unix -f" + of, on_waffle[0] / on_waffle[1], 0.1});
+        for (std::size_t r = 0; r < ratios.size(); ++r)
+            results.push_back({ratios[r].label, figures.ratios[r], ratios[r].target});
+    };
+
+    std::printf("%-54s %11s %15s\n", "Time", "median", "throughput");
+    for (const auto& mailbox : inputs) {
+        std::string of = std::string(", ") + mailbox.label;
+        std::vector<Tool> elm_tools = {{"tolvane", {tolvane, "{in}", "{out}"}}, dd};
+        std::vector<Tool> waffle_tools = {{"merisk", {merisk, "{in}", "{out}"}}, dd};
+        std::vector<Ratio> elm_ratios = {{"tolvane / dd bs=64K" + of, 0, 1, mailbox.goal}};
+        std::vector<Ratio> waffle_ratios = {{"merisk / dd bs=64K" + of, 0, 1, mailbox.goal}};
+        if (mailbox.without_rep_movsb) {
+            elm_tools.push_back({std::string("tolvane") + no_rep_movsb_label,
+                                 {tolvane, "{in}", "{out}"},
+                                 false,
+                                 false,
+                                 no_rep_movsb});
+            waffle_tools.push_back({std::string("merisk") + no_rep_movsb_label,
+                                    {merisk, "{in}", "{out}"},
+                                    false,
+                                    false,
+                                    no_rep_movsb});
+            elm_ratios.push_back(
+                {"tolvane" + std::string(no_rep_movsb_label) + " / dd" + of, 2, 1, mailbox.goal});
+            waffle_ratios.push_back(
+                {"merisk" + std::string(no_rep_movsb_label) + " / dd" + of, 2, 1, mailbox.goal});
+        }
+        if (mailbox.line_end_tools) {
+            elm_tools.push_back({"unix2dos -f", {"unix2dos", "-q", "-f", "-n", "{in}", "{out}"}});
+            waffle_tools.push_back({"dos2unix -f", {"dos2unix", "-q", "-f", "-n", "{in}", "{out}"}});
+            waffle_tools.push_back({"tr -d '\\r'", {"tr", "-d", "\\r"}, true, true});
+            elm_ratios.push_back({"tolvane / unix2dos -f" + of, 0, 2, 0.1});
+            waffle_ratios.push_back({"merisk / dos2unix -f" + of, 0, 2, 0.1});
+            waffle_ratios.push_back({"merisk / tr -d '\\r'" + of, 0, 3, 0.4});
+        }
+        group(std::string("Elm mailbox, ") + mailbox.label + " (tolvane's input)", elm_tools, mailbox.elm,
+              elm_ratios);
+        group(std::string("Waffle mailbox, ") + mailbox.label + " (merisk's input)", waffle_tools,
+              mailbox.waffle, waffle_ratios);
     }
 
+    // The start-up: a tiny mailbox, TINY_RUNS runs per round.
     std::vector<Tool> tiny_tools = {
         {"tolvane", {tolvane, "{in}", "{out}"}},
         cat,
         {"merisk", {merisk, "{in}", "{out}"}},
         cat,
     };
-    auto on_tiny = race(tiny_tools, {tiny_elm, tiny_elm, tiny_waffle, tiny_waffle}, rounds, tiny_runs);
+    Figures tiny =
+        repeated_race(tiny_tools, {tiny_elm, tiny_elm, tiny_waffle, tiny_waffle},
+                      {{"tolvane / cat, tiny mailbox", 0, 1, 1.2}, {"merisk / cat, tiny mailbox", 2, 3, 1.2}},
+                      rounds, tiny_runs);
     std::printf("Tiny mailbox (%lld and %lld bytes), %d runs per round\n", file_size(tiny_elm),
                 file_size(tiny_waffle), tiny_runs);
     const char* tiny_labels[] = {"tolvane", "cat of the Elm form", "merisk", "cat of the Waffle form"};
     for (std::size_t i = 0; i < tiny_tools.size(); ++i)
-        std::printf("  %-44s %9.3f ms\n", tiny_labels[i], on_tiny[i] * 1000);
-    ratios.push_back({"tolvane / cat, tiny mailbox", on_tiny[0] / on_tiny[1], 1.2});
-    ratios.push_back({"merisk / cat, tiny mailbox", on_tiny[2] / on_tiny[3], 1.2});
+        std::printf("  %-52s %9.3f ms\n", tiny_labels[i], tiny.times[i] * 1000);
+    results.push_back({"tolvane / cat, tiny mailbox", tiny.ratios[0], 1.2});
+    results.push_back({"merisk / cat, tiny mailbox", tiny.ratios[1], 1.2});
 
     // The time per byte for the realistic mailbox once and sixteen times
-    // over (4 GiB at the default size), through pipes: the best of three.
-    const Input& mail = inputs[1];
+    // over (4 GiB at the default size), through pipes, in each repetition.
+    const Input& mail = inputs[0];
     const int copies = 16;
-    auto best = [&](const std::string& program, const std::string& mailbox, int n) {
-        double fastest = 1e30;
-        for (int repeat = 0; repeat < 3; ++repeat) fastest = std::min(fastest, streamed(program, mailbox, n));
-        return fastest;
-    };
-    std::printf("Streamed through pipes, realistic mail, best of 3\n");
+    std::printf("Streamed through pipes, realistic mail, medians of %d repetitions\n", REPETITIONS);
     const std::pair<const char*, std::string> streaming[] = {{"tolvane", mail.elm}, {"merisk", mail.waffle}};
     for (const auto& [name, mailbox] : streaming) {
         std::string program = build + "/" + name;
-        double once = best(program, mailbox, 1);
-        double many = best(program, mailbox, copies);
+        std::vector<double> once, many, growth;
+        for (int repetition = 0; repetition < REPETITIONS; ++repetition) {
+            once.push_back(streamed(program, mailbox, 1));
+            many.push_back(streamed(program, mailbox, copies));
+            growth.push_back(many.back() / copies / once.back());
+        }
         double total = static_cast<double>(file_size(mailbox)) * copies;
-        std::printf("  %-44s %9.4f s  and %7.3f s for %.1f GiB\n", name, once, many, total / mib / 1024);
-        ratios.push_back({std::string(name) + " time per byte, 16 copies / 1", many / copies / once, 1.15});
+        std::printf("  %-52s %9.4f s  and %7.3f s for %.1f GiB\n", name, median(once), median(many),
+                    total / mib / 1024);
+        results.push_back({std::string(name) + " time per byte, 16 copies / 1", median(growth), 1.15});
     }
 
-    std::printf("\n%-46s %7s   %-8s\n", "Ratio", "ratio", "goal");
-    for (const auto& row : ratios) ratio_row(row.label, row.ratio, row.target);
+    std::printf("\n%-54s %7s   %-8s\n", "Ratio", "ratio", "goal");
+    for (const auto& row : results) ratio_row(row.label, row.ratio, row.target);
 
     // The peak memory of each program on the empty and on the large input.
     const Tool programs[] = {{"tolvane", {tolvane, "{in}", "{out}"}}, {"merisk", {merisk, "{in}", "{out}"}}};
@@ -383,13 +470,13 @@ int main(int argc, char** argv)
             peak[i][1] = std::max(peak[i][1], peak_memory(programs[i], large_inputs[i]));
         }
     ::unlink(out_path().c_str());
-    std::printf("\n%-46s %9s %12s %12s   %-8s\n", "Peak resident memory (KiB)", "empty", "large",
+    std::printf("\n%-54s %9s %12s %12s   %-8s\n", "Peak resident memory (KiB)", "empty", "large",
                 "difference", "goal");
     for (int i = 0; i < 2; ++i) {
         long difference = peak[i][1] - peak[i][0];
         bool met = difference <= 256;
         if (!met) ++missed;
-        std::printf("  %-44s %9ld %12ld %12ld   <= 256   %s\n", programs[i].label.c_str(), peak[i][0],
+        std::printf("  %-52s %9ld %12ld %12ld   <= 256   %s\n", programs[i].label.c_str(), peak[i][0],
                     peak[i][1], difference, met ? "met" : "MISSED");
     }
     std::printf("\n%s\n", missed ? (std::to_string(missed) + " goal(s) missed.").c_str() : "Every goal met.");

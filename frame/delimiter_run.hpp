@@ -11,6 +11,11 @@
 // and lose or corrupt the run.
 using RunLength = std::uint64_t;
 
+// What follows a delimiter run that ends, in the form being written: a
+// Waffle mailbox drops the line ends after it, up to the next other byte,
+// and an Elm mailbox gives it a line end of its own.
+enum class AfterRun : std::uint8_t { line_ends_dropped, line_end_added };
+
 // A run of control-A bytes to write from, made at compile time.
 struct ConstantRun {
     char8_t bytes[64];

@@ -13,8 +13,10 @@
 //
 // A stream owns one block, the buffer of its file: each load reads a
 // block's worth from the host into it, and each write-out writes it to the
-// host.  The host's calls are unbuffered, so every byte is copied once on
-// the way in and once on the way out.
+// host.  The host's calls are unbuffered, so the filters' scans
+// (span_scan.hpp) copy each byte once, from the input's block to the
+// output's, or not at all, where a block's worth goes to the file straight
+// from the input's block.
 #pragma once
 
 #include "mailbox_bytes.hpp"
@@ -31,12 +33,17 @@ constexpr int END_OF_INPUT = -1;
 constexpr std::size_t DEFAULT_BLOCK_SIZE = platform::BLOCK_SIZE;
 
 struct MailboxStream {
-    // Read window: the bytes of the last load not yet delivered.  A text
-    // load has its CRs dropped in place and ends before a 0x1A, so the
-    // fast path is the same in both modes.  Null while the stream is not
-    // being read.
+    // Read window: the bytes of the last load not yet delivered, from
+    // `read_pos` to `load_end`.  Those up to `read_end` are ready for the
+    // fast path: in text mode they have had their CRs dropped in place and
+    // end before a 0x1A, so the fast path is the same in both modes.  A
+    // text load arrives untranslated (`read_end` at its start), so that the
+    // filters' scans can translate it on their way to the output; the slow
+    // path translates the rest when a byte is read.  Null while the stream
+    // is not being read.
     const char8_t* read_pos = nullptr;
     const char8_t* read_end = nullptr;
+    const char8_t* load_end = nullptr;
     // Write window: `write_start` to `write_pos` is pending output, and the
     // fast path stores up to `write_end`.  A text-mode or line-buffered
     // stream keeps `write_end` at `write_pos`, so that every byte takes the
@@ -114,15 +121,13 @@ inline int write_byte(MailboxStream& stream, int byte)
     return overflow_stream(stream, byte);
 }
 
-// The filters' fast path: moves the bytes from `input` to `output` up to
-// the next `stop` byte, span by span, and gives that byte, or END_OF_INPUT.
+// Moves the bytes from `input` to `output` up to the next `stop` byte,
+// span by span, and gives that byte, or END_OF_INPUT.
 //
 // A span is the longest run of bytes in the read window that holds no
-// `stop`: `memchr` finds its end and `write_span` stores it in bulk, so an
-// ordinary byte costs a part of a vector compare and of a copy, and the
-// filter decides only at the bytes that matter.  A text load has lost its
-// CRs and ends before a 0x1A already, so a span never holds one.
-// `read_byte` and `write_byte` stay for the decisions and the console.
+// `stop`: `memchr` finds its end and `write_span` stores it in bulk.  The
+// read window has lost its CRs and ends before a 0x1A in text mode, so a
+// span never holds one.  The filters' portable scan moves its text so.
 int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept;
 
 // The plain read-only open of the output probe: never creates a file and

@@ -1,6 +1,6 @@
-// The slow paths of a mailbox stream: loading the block with the text
-// translation, moving spans, and storing bytes with the text translation
-// and writing the block out.
+// The slow paths of a mailbox stream: loading the block, the text
+// translation of a load, moving spans, and storing bytes with the text
+// translation and writing the block out.
 
 #include "stream_internal.hpp"
 
@@ -29,18 +29,6 @@ bool write_out(MailboxStream& stream)
         from += put;
     }
     start_writing(stream, 0);
-    return true;
-}
-
-// Whether bytes can be stored now: a writable stream that has not failed,
-// in its write phase (read-ahead not yet delivered is dropped).
-bool ready_to_write(MailboxStream& stream)
-{
-    if (!stream.can_write || stream.failed) return false;
-    if (!stream.write_pos) {
-        stream.read_pos = stream.read_end = nullptr;
-        start_writing(stream, 0);
-    }
     return true;
 }
 
@@ -111,12 +99,17 @@ void reopen_fast_path(MailboxStream& stream)
 
 }  // namespace
 
-namespace {
+bool ready_to_write(MailboxStream& stream)
+{
+    if (!stream.can_write || stream.failed) return false;
+    if (!stream.write_pos) {
+        stream.read_pos = stream.read_end = stream.load_end = nullptr;
+        start_writing(stream, 0);
+    }
+    return true;
+}
 
-// Loads the next block into the read window, with the CRs of text mode
-// dropped in place and the input ended before a 0x1A.  False at the end of
-// the input or after a read failure, then for ever.
-bool load_window(MailboxStream& stream)
+bool load_block(MailboxStream& stream)
 {
     if (stream.at_end || !stream.can_read) return false;
     if (stream.write_pos) {
@@ -124,53 +117,85 @@ bool load_window(MailboxStream& stream)
         write_out(stream);
         stream.write_start = stream.write_pos = stream.write_end = nullptr;
     }
-    for (;;) {
-        std::ptrdiff_t got = platform::read_file(stream.handle, stream.block, stream.capacity);
-        if (got <= 0) {
-            // A read failure looks like the end of the input to the filter;
-            // the stream remembers it for the close.
-            if (got < 0) stream.failed = true;
-            break;
-        }
-        auto count = static_cast<std::size_t>(got);
-        if (stream.text) {
-            if (const void* stop = std::memchr(stream.block, CTRL_Z, count)) {
-                count = static_cast<std::size_t>(static_cast<const char8_t*>(stop) - stream.block);
-                stream.at_end = true;
-            }
-            count = drop_crs(stream.block, count);
-        }
-        if (count > 0) {
-            stream.read_pos = stream.block;
-            stream.read_end = stream.block + count;
-            return true;
-        }
-        if (stream.at_end) break;  // a load of CRs only goes round again
+    std::ptrdiff_t got = platform::read_file(stream.handle, stream.block, stream.capacity);
+    if (got <= 0) {
+        // A read failure looks like the end of the input to the filter;
+        // the stream remembers it for the close.
+        if (got < 0) stream.failed = true;
+        stream.at_end = true;
+        stream.read_pos = stream.read_end = stream.load_end = nullptr;
+        return false;
     }
-    stream.at_end = true;
-    stream.read_pos = stream.read_end = nullptr;
-    return false;
+    stream.read_pos = stream.block;
+    stream.load_end = stream.block + got;
+    stream.read_end = stream.text ? stream.block : stream.load_end;
+    return true;
+}
+
+namespace {
+
+// The text reading of what is left of a load, in place: the input ends
+// before its first 0x1A, and its CRs are dropped.
+void translate_rest(MailboxStream& stream)
+{
+    auto* rest = const_cast<char8_t*>(stream.read_end);
+    auto count = static_cast<std::size_t>(stream.load_end - rest);
+    if (const void* stop = std::memchr(rest, CTRL_Z, count)) {
+        count = static_cast<std::size_t>(static_cast<const char8_t*>(stop) - rest);
+        stream.at_end = true;
+    }
+    stream.read_end = stream.load_end = rest + drop_crs(rest, count);
 }
 
 }  // namespace
 
-int refill_stream(MailboxStream& stream) noexcept
+bool fill_window(MailboxStream& stream)
 {
-    return load_window(stream) ? *stream.read_pos++ : END_OF_INPUT;
+    while (stream.read_pos == stream.read_end) {
+        if (stream.read_end != stream.load_end)
+            translate_rest(stream);  // a load of CRs only goes round again
+        else if (!load_block(stream))
+            return false;
+    }
+    return true;
 }
 
-int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept
+int refill_stream(MailboxStream& stream) noexcept
 {
-    for (;;) {
-        if (input.read_pos == input.read_end && !load_window(input)) return END_OF_INPUT;
+    return fill_window(stream) ? *stream.read_pos++ : END_OF_INPUT;
+}
+
+bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop)
+{
+    while (fill_window(input)) {
         const char8_t* start = input.read_pos;
         auto size = static_cast<std::size_t>(input.read_end - start);
         const void* found = std::memchr(start, stop, size);
         if (found) size = static_cast<std::size_t>(static_cast<const char8_t*>(found) - start);
         input.read_pos = start + size;
         if (size > 0) write_span(output, start, size);
-        if (found) return *input.read_pos++;
+        if (found) return true;
     }
+    return false;
+}
+
+int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept
+{
+    return move_until(input, output, stop) ? *input.read_pos++ : END_OF_INPUT;
+}
+
+std::uint64_t take_all(MailboxStream& input, char8_t byte)
+{
+    std::uint64_t count = 0;
+    while (fill_window(input)) {
+        const char8_t* start = input.read_pos;
+        const char8_t* next = start;
+        while (next != input.read_end && *next == byte) ++next;
+        count += static_cast<std::uint64_t>(next - start);
+        input.read_pos = next;
+        if (next != input.read_end) break;
+    }
+    return count;
 }
 
 int overflow_stream(MailboxStream& stream, int byte) noexcept
@@ -192,6 +217,24 @@ void write_span(MailboxStream& stream, const char8_t* data, std::size_t count) n
     } else {
         store_binary(stream, data, count);
     }
+    reopen_fast_path(stream);
+}
+
+void put_bytes(MailboxStream& stream, const char8_t* data, std::size_t count)
+{
+    if (!ready_to_write(stream)) return;
+    store_binary(stream, data, count);
+    reopen_fast_path(stream);
+}
+
+void write_straight(MailboxStream& stream, const char8_t* data, std::size_t count)
+{
+    if (!ready_to_write(stream)) return;
+    // The write-out's window over the caller's bytes for this once: it only
+    // reads them, and starts the window over the block again after them.
+    stream.write_start = const_cast<char8_t*>(data);
+    stream.write_pos = stream.write_start + count;
+    write_out(stream);
     reopen_fast_path(stream);
 }
 

@@ -12,6 +12,43 @@
 // file: misaligned writes cost the kernel extra time.
 void start_writing(MailboxStream& stream, std::uint64_t file_size);
 
+// Whether bytes can be stored now: a writable stream that has not failed,
+// in its write phase (read-ahead not yet delivered is dropped).
+bool ready_to_write(MailboxStream& stream);
+
+// Loads the next block into the read window as the host gave it, without
+// the text translation; false at the end of the input or after a read
+// failure, then for ever.
+bool load_block(MailboxStream& stream);
+
+// Makes the read window hold a byte for the fast path, translating or
+// loading as needed; false at the end of the input.
+bool fill_window(MailboxStream& stream);
+
+// The next byte without taking it, or END_OF_INPUT.
+inline int peek_byte(MailboxStream& stream)
+{
+    return stream.read_pos != stream.read_end || fill_window(stream) ? *stream.read_pos : END_OF_INPUT;
+}
+
+// Moves the bytes from `input` to `output` up to the next `stop` byte,
+// which it leaves in the input: true at a `stop`, false at the end of the
+// input.  The spans of `copy_until`.
+bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop);
+
+// Takes every `byte` at the read position, across loads, and gives how many.
+std::uint64_t take_all(MailboxStream& input, char8_t byte);
+
+// Stores `count` bytes as they are, whatever the mode, writing the block
+// out whenever it is full: for bytes that are translated already.
+void put_bytes(MailboxStream& stream, const char8_t* data, std::size_t count);
+
+// Writes `count` bytes from `data` to the file directly, bypassing the
+// block, which must hold nothing pending; `count` is the room left in the
+// block, so that the write ends where a block of the file ends, and the
+// bytes need no translation.
+void write_straight(MailboxStream& stream, const char8_t* data, std::size_t count);
+
 // The DOS text translation in bulk (text_mode.cpp), with vector code where
 // the processor has it and a portable twin that every host can run; the
 // tests hold the two to the same result.

@@ -1,5 +1,7 @@
 // The DOS text translation in bulk: the CRs dropped from a load, in place,
-// and each LF of a write stored as CR LF.
+// and each LF of a write stored as CR LF, for the streams' own paths
+// (`read_byte`, `write_span`) and the filters' portable scan; the vector
+// scan translates on its way from block to block (span_scan.hpp).
 //
 // Where the processor can shuffle bytes (SSSE3, checked at run time; every
 // x86-64 processor of the last fifteen years has it), both go sixteen
@@ -10,6 +12,7 @@
 // twice as long.  Other processors, and the DOS build, use the portable
 // twins.
 
+#include "span_scan.hpp"
 #include "stream_internal.hpp"
 
 #include <array>
@@ -278,4 +281,17 @@ char8_t* add_crs_in_bulk(char8_t* out, const char8_t* out_end, const char8_t*& d
     (void)end;
 #endif
     return out;
+}
+
+// The filters' vector scan needs AVX2 and the bit instructions that came
+// with it, checked once as the shuffles above are.
+bool vectors_available()
+{
+#if TEXT_BY_SHUFFLE
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                  __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return supported && !portable_scans_only;
+#else
+    return false;
+#endif
 }

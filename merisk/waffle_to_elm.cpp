@@ -1,20 +1,34 @@
 #include "waffle_to_elm.hpp"
 
-#include "delimiter_run.hpp"
+#include "span_scan.hpp"
 
-// The two states of the conversion: copying text, in the spans of
-// `copy_until` (the input's text mode has already dropped the CRs and
-// ended the input at a 0x1A), and counting a delimiter run.
+namespace {
+
+// The two states of the conversion are the spans of the scan: copying text
+// (`copy_mail`; the input's text mode drops the CRs and ends the input at
+// a 0x1A on the way), and counting a delimiter run (`count_run`).  The
+// decision is taken where a run ends: it gets a line of its own, as
+// AFTER_RUN says, which the scan may also do itself for the runs in a
+// block.
+constexpr AfterRun AFTER_RUN = AfterRun::line_end_added;
+
+struct WaffleStates {
+    template <class Scan>
+    void operator()(Scan& scan)
+    {
+        while (scan.copy_mail(AFTER_RUN)) {
+            RunLength pending_run = scan.count_run();
+            if (scan.peek() == END_OF_INPUT) break;  // a run at the end is dropped
+            // The byte that ended the run starts the text after its line.
+            scan.put_run(pending_run);
+            scan.end_run(AFTER_RUN);
+        }
+    }
+};
+
+}  // namespace
+
 void waffle_to_elm(MailboxStream& input, MailboxStream& output, bool /*output_existed*/)
 {
-    int byte = copy_until(input, output, CONTROL_A);
-    while (byte != END_OF_INPUT) {
-        RunLength pending_run = 0;
-        for (; byte == CONTROL_A; byte = read_byte(input)) ++pending_run;
-        if (byte == END_OF_INPUT) break;  // a run at the end is dropped
-        write_run(output, pending_run);
-        write_byte(output, LF);
-        write_byte(output, byte);
-        byte = copy_until(input, output, CONTROL_A);
-    }
+    scan_spans(input, output, WaffleStates{});
 }

@@ -1,31 +1,45 @@
 #include "elm_to_waffle.hpp"
 
-#include "delimiter_run.hpp"
+#include "span_scan.hpp"
 
-// The states of the conversion are places in the loop: copying text (the
-// spans of `copy_until`), counting a delimiter run (`pending_run` above 0),
-// and skipping the line ends after it (where a `skip_line_ends` flag would
-// be set).  Every byte between two control-A bytes but those line ends
-// moves in bulk.
+namespace {
+
+// The states of the conversion are the spans of the scan: copying text
+// (`copy_text`, `copy_mail`), counting a delimiter run (`count_run`), and
+// skipping the line ends after it (`end_run`); the decisions are taken
+// where one span ends and the next begins.  Every run that ends is written
+// and followed as AFTER_RUN says, but the first when the output existed:
+// until that one has gone, the scan leaves every run to the filter
+// (`copy_text`), and from then on it may move those in a block itself
+// (`copy_mail`).
+constexpr AfterRun AFTER_RUN = AfterRun::line_ends_dropped;
+
+struct ElmStates {
+    bool output_existed;
+
+    template <class Scan>
+    void operator()(Scan& scan)
+    {
+        while (output_existed ? scan.copy_text() : scan.copy_mail(AFTER_RUN)) {
+            RunLength pending_run = scan.count_run();
+            // A run still pending at the end is dropped: the final run takes
+            // its place.
+            if (scan.peek() == END_OF_INPUT) break;
+            if (output_existed)
+                output_existed = false;  // only the first run that ends is dropped
+            else
+                scan.put_run(pending_run);
+            // Every LF up to the next other byte goes; a control-A there
+            // starts another run, any other byte the text.
+            scan.end_run(AFTER_RUN);
+        }
+    }
+};
+
+}  // namespace
+
 void elm_to_waffle(MailboxStream& input, MailboxStream& output, bool output_existed)
 {
-    int byte = copy_until(input, output, CONTROL_A);
-    while (byte != END_OF_INPUT) {
-        RunLength pending_run = 0;
-        for (; byte == CONTROL_A; byte = read_byte(input)) ++pending_run;
-        // A run still pending at the end is dropped: the final run takes its
-        // place.
-        if (byte == END_OF_INPUT) break;
-        if (output_existed)
-            output_existed = false;  // only the first run that ends is dropped
-        else
-            write_run(output, pending_run);
-        // Every LF up to the next other byte goes; a control-A there starts
-        // another run.
-        while (byte == LF) byte = read_byte(input);
-        if (byte == CONTROL_A || byte == END_OF_INPUT) continue;
-        write_byte(output, byte);
-        byte = copy_until(input, output, CONTROL_A);
-    }
+    scan_spans(input, output, ElmStates{output_existed});
     write_run(output, FINAL_RUN_LENGTH);
 }

@@ -1,0 +1,222 @@
+// The filters' two scans give the same bytes: the vector fast path, which
+// takes the input 32 bytes at a time and whole chunks with their runs in
+// one go, and the portable twin, a span at a time.  The bytes that matter
+// stand at every place of a chunk and of the next, in rows of their own
+// and in rows of many, and the blocks end at every place around them, so
+// that each path of the vector scan is taken: a chunk read where it
+// stands and one read from its copy at the end of a window, a block's room
+// and the staging across a write-out, runs held from chunk to chunk, and
+// text written straight from the input's block.
+
+#include "elm_to_waffle.hpp"
+#include "mailbox_support.hpp"
+#include "merisk_profile.hpp"
+#include "span_scan.hpp"
+#include "support.hpp"
+#include "tolvane_profile.hpp"
+#include "waffle_to_elm.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::bytes;
+using test::show;
+
+// Turns the vector fast path off for as long as it lives.
+struct PortableOnly {
+    PortableOnly() { portable_scans_only = true; }
+    ~PortableOnly() { portable_scans_only = false; }
+};
+
+test::ScratchDir& scratch()
+{
+    static test::ScratchDir dir;
+    return dir;
+}
+
+std::string converted(const ConverterProfile& profile, const std::string& input, const char* earlier,
+                      std::size_t block)
+{
+    std::optional<std::string> got =
+        support::convert(profile, input, earlier, scratch() / "in", scratch() / "out", block);
+    EXPECT_TRUE(got) << profile.command_name << " failed, blocks of " << block;
+    return got.value_or("");
+}
+
+// The conversion of `input` with the vector scan and with the portable one,
+// into a new output and into one that holds `earlier`.
+void expect_both_scans_agree(const std::string& input, const std::string& what, std::size_t block)
+{
+    struct Run {
+        const ConverterProfile& profile;
+        const char* earlier;
+    };
+    const Run runs[] = {
+        {TOLVANE_PROFILE, nullptr},
+        {TOLVANE_PROFILE, "58 0D 0A 01 01 01 01"},
+        {MERISK_PROFILE, nullptr},
+    };
+    for (const Run& run : runs) {
+        std::string earlier = run.earlier ? bytes(run.earlier) : "";
+        const char* before = run.earlier ? earlier.c_str() : nullptr;
+        std::string fast = converted(run.profile, input, before, block);
+        std::string plain;
+        {
+            PortableOnly portable;
+            plain = converted(run.profile, input, before, block);
+        }
+        ASSERT_EQ(show(fast), show(plain)) << run.profile.command_name << (run.earlier ? " into mail" : "")
+                                           << ", blocks of " << block << ": " << what;
+    }
+}
+
+// Rows of the bytes that matter to the filters and the text modes.
+const char* const PIECES[] = {
+    "01 01 01 01 0A",           // a delimiter line of the Elm form
+    "01 01 01 01 0A 0A 0A",     // and the empty lines after it
+    "01 01 01 01 41",           // a run and its text, as in the Waffle form
+    "0A 01 0A 41 0A",           // a one-byte run between line ends
+    "01 0D 01 0D 0A 41",        // CRs in a run and after it
+    "0D 0A 01 01 01 01 0D 0A",  // Waffle line ends around a run
+    "41 0D 0D 0A 0A",           // CRs before a line end
+    "01 0A 01 0A 01 0A",        // runs and line ends in turn
+    "1A 41",                    // the DOS end of a text file
+    "01 01 1A 0D 0A",           // a run before it
+    "0D 1A",
+    "00 FF 0A",
+};
+
+std::string text(std::size_t length)
+{
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 23);
+    return line;
+}
+
+// Each piece after text of every length up to past two chunks, alone and
+// then repeated, so that it stands at every place of a chunk and across
+// two, among text and among its like.
+TEST(Scans, AgreeWithTheBytesThatMatterAtEveryPlace)
+{
+    for (const char* piece : PIECES) {
+        const std::string bytes_of = bytes(piece);
+        for (std::size_t before = 0; before <= std::size_t{64}; ++before) {
+            std::string input = text(before) + bytes_of + text(100);
+            for (int n = 0; n < 24; ++n) input += bytes_of + text(static_cast<std::size_t>(n % 5));
+            input += text(150);
+            expect_both_scans_agree(input, std::string(piece) + " after " + std::to_string(before),
+                                    DEFAULT_BLOCK_SIZE);
+        }
+    }
+}
+
+// Mail of short messages, the densest runs a mailbox has, with blocks of
+// every size around the places where a chunk, a window or the output's
+// room ends.
+TEST(Scans, AgreeWhereTheBlocksEnd)
+{
+    std::string mail;
+    for (int n = 0; mail.size() < 3000; ++n) {
+        mail += bytes("01 01 01 01 0A") + text(static_cast<std::size_t>(n % 9)) + "\n";
+        if (n % 7 == 0) mail += "\r\n\n";
+    }
+    for (std::size_t block = 60; block <= 330; ++block)
+        expect_both_scans_agree(mail, "short messages", block);
+    for (std::size_t block : {1u, 2u, 31u, 32u, 33u, 63u, 64u, 65u, 4095u, 4096u})
+        expect_both_scans_agree(mail, "short messages", block);
+}
+
+// Runs longer than a chunk and a block, and rows of line ends and CRs, held
+// from chunk to chunk.
+TEST(Scans, AgreeOnLongRuns)
+{
+    const std::string rows[] = {
+        text(40) + bytes("01*33 0A") + text(100),
+        text(40) + bytes("01*64 41") + text(100),
+        text(7) + bytes("01*5000 0A 0A") + text(300),
+        bytes("01*70000 0A 41") + text(300),
+        text(40) + bytes("01*31 0A*40 01*3 0A*70") + text(200),
+        text(40) + bytes("01 0D*40 01 0D*70 41") + text(200),
+        text(33) + bytes("01*100") + text(10) + bytes("01*100"),
+    };
+    for (const std::string& row : rows)
+        for (std::size_t block : {std::size_t{100}, std::size_t{257}, std::size_t{4096}, DEFAULT_BLOCK_SIZE})
+            expect_both_scans_agree(row, "long runs, " + std::to_string(row.size()) + " bytes", block);
+}
+
+// A block's worth of text that needs nothing changed is written straight
+// from the input's block; a byte that matters anywhere in it, or an output
+// that does not end at a block's place, keeps it in the copy.
+TEST(Scans, AgreeOnTextWrittenStraight)
+{
+    const std::size_t block = 8192;
+    std::string line = text(3 * block + 100) + "\n";
+    std::vector<std::string> rows = {line, bytes("01 01 01 01 0A") + line, bytes("01 01 01 01") + line};
+    for (std::size_t at : {0u, 1u, 31u, 32u, 4000u, 8191u}) {
+        for (const char* piece : {"0A", "01", "0D", "1A"}) {
+            std::string row = line;
+            row[block + at] = bytes(piece)[0];
+            rows.push_back(row);
+        }
+    }
+    for (const std::string& row : rows) expect_both_scans_agree(row, "long line", block);
+    for (std::size_t earlier : {1u, 100u, 4095u, 8191u, 8192u}) {
+        std::string mail = std::string(earlier, 'x');
+        for (const ConverterProfile* profile : {&TOLVANE_PROFILE, &MERISK_PROFILE}) {
+            std::string fast = converted(*profile, line, mail.c_str(), block);
+            PortableOnly portable;
+            EXPECT_EQ(fast, converted(*profile, line, mail.c_str(), block))
+                << profile->command_name << " after " << earlier << " bytes";
+        }
+    }
+}
+
+// The filters over streams in every pair of modes: the vector scan takes
+// text reading into binary, binary into text and binary into binary, the
+// portable one text into text.
+std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const std::string& input,
+                     const char* input_mode, const char* output_mode, std::size_t block)
+{
+    std::string in = scratch() / "modes-in";
+    std::string out = scratch() / "modes-out";
+    test::write_file(in, input);
+    test::remove(out);
+    MailboxStream* input_stream = open_stream(in.c_str(), input_mode, block);
+    MailboxStream* output_stream = open_stream(out.c_str(), output_mode, block);
+    EXPECT_TRUE(input_stream && output_stream);
+    if (!input_stream || !output_stream) return "";
+    filter(*input_stream, *output_stream, false);
+    EXPECT_EQ(close_stream(input_stream), 0);
+    EXPECT_EQ(close_stream(output_stream), 0);
+    return test::read_file(out);
+}
+
+TEST(Scans, AgreeInEveryPairOfModes)
+{
+    std::string mail;
+    for (int n = 0; n < 60; ++n)
+        mail += bytes("01 01 01 01 0D 0A 0A") + text(static_cast<std::size_t>(n % 40)) + "\r\n" +
+                (n % 11 == 0 ? bytes("01 0D 01 1A") : "");
+    mail += bytes("01 01");
+    struct Filter {
+        const char* name;
+        void (*filter)(MailboxStream&, MailboxStream&, bool);
+    };
+    const Filter filters[] = {{"elm_to_waffle", elm_to_waffle}, {"waffle_to_elm", waffle_to_elm}};
+    for (const Filter& f : filters)
+        for (const char* input_mode : {"rb", "r"})
+            for (const char* output_mode : {"ab", "a"})
+                for (std::size_t block : {std::size_t{97}, std::size_t{1000}, DEFAULT_BLOCK_SIZE}) {
+                    std::string fast = filtered(f.filter, mail, input_mode, output_mode, block);
+                    PortableOnly portable;
+                    EXPECT_EQ(show(fast), show(filtered(f.filter, mail, input_mode, output_mode, block)))
+                        << f.name << " from " << input_mode << " to " << output_mode << ", blocks of "
+                        << block;
+                }
+}
+
+}  // namespace
