@@ -1,5 +1,6 @@
 // Mailbox file streams: buffered byte streams with the DOS text and binary
-// modes.
+// modes.  They serve the mailbox files and the console streams alike
+// (`attach_console`), which are DOS text streams where DOS had them.
 //
 // The stored bytes of both mailbox forms depend on these modes, so they are
 // reproduced exactly on every host:
