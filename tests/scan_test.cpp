@@ -6,7 +6,8 @@
 // that each path of the vector scan is taken: a chunk read where it
 // stands and one read from its copy at the end of a window, a block's room
 // and the staging across a write-out, runs held from chunk to chunk, and
-// text written straight from the input's block.
+// text written straight from the input's block.  On a processor without
+// AVX2 both conversions take the portable scan.
 
 #include "elm_to_waffle.hpp"
 #include "mailbox_support.hpp"
@@ -47,8 +48,8 @@ std::string converted(const ConverterProfile& profile, const std::string& input,
     return got.value_or("");
 }
 
-// The conversion of `input` with the vector scan and with the portable one,
-// into a new output and into one that holds `earlier`.
+// The conversions of `input` with the vector scan and with the portable
+// one: tolvane's into a new output and after earlier mail, merisk's.
 void expect_both_scans_agree(const std::string& input, const std::string& what, std::size_t block)
 {
     struct Run {
