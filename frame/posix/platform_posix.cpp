@@ -10,6 +10,7 @@
 #include <csignal>
 
 #ifdef TOLVANE_COVERAGE
+#include <sys/resource.h>
 extern "C" void __gcov_dump();
 #endif
 
@@ -125,7 +126,13 @@ void exit_process(int status)
 {
 #ifdef TOLVANE_COVERAGE
     // The build that counts which lines run writes its counts first: the
-    // exit below skips the handlers that would.
+    // exit below skips the handlers that would.  A run under a file-size
+    // limit would lose them, so they may grow to the hard limit.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     __gcov_dump();
 #endif
     ::_exit(status);

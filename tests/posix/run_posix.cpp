@@ -73,8 +73,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
         if (options.file_size_limit >= 0) {
             (void)std::signal(SIGXFSZ, SIG_IGN);
+            // The soft limit is the fault; the hard one stays, so that a
+            // coverage build can still write its counts at the exit.
             struct rlimit limit {};
-            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
+            if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
         if (options.memory_limit >= 0) {
