@@ -33,7 +33,10 @@ void* memmove(void* to, const void* from, std::size_t count)
     if (to <= from) return memcpy(to, from, count);
     void* out = static_cast<unsigned char*>(to) + count - 1;
     const void* in = static_cast<const unsigned char*>(from) + count - 1;
-    asm volatile("std\n\trep movsb (%%si), %%es:(%%di)\n\tcld" : "+D"(out), "+S"(in), "+c"(count) : : "memory");
+    asm volatile("std\n\trep movsb (%%si), %%es:(%%di)\n\tcld"
+                 : "+D"(out), "+S"(in), "+c"(count)
+                 :
+                 : "memory");
     return to;
 }
 
