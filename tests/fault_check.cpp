@@ -141,12 +141,12 @@ void check_faults(Harness& harness, const test::Program& program, const Fault& f
         const Context context{harness.host(), program, clean, before, as_new, read_prefixes};
 
         for (std::size_t block : BLOCKS) {
-            const FaultSpec no_fault{fault.call, 0, fault.error, block};
+            const PlannedFault no_fault{fault.call, 0, fault.error, block};
             expect_clean(harness.run(program, scenario, input, &no_fault), clean,
                          "the harness without a fault");
             for (long n = 1;; ++n) {
-                const FaultSpec spec{fault.call, n, fault.error, block};
-                const Finished got = harness.run(program, scenario, input, &spec);
+                const PlannedFault planned{fault.call, n, fault.error, block};
+                const Finished got = harness.run(program, scenario, input, &planned);
                 SCOPED_TRACE(std::string(program.name) + ", " + scenario.name + ", block " +
                              std::to_string(block) + ": " + fault.call + " " + std::to_string(n) +
                              " fails with " + fault.error + " (" + (got.reported ? got.role : "not reached") +

@@ -28,7 +28,7 @@ struct Scenario {
 
 // The fault to make: the `number`th call of kind `call` fails with
 // `error`; the files move in blocks of `block` bytes (0: the host's).
-struct FaultSpec {
+struct PlannedFault {
     std::string call;
     long number = 0;
     std::string error;
@@ -55,7 +55,7 @@ class Harness {
     // `input` when the scenario has an input and OUT the program's earlier
     // bytes when it has an output; with a fault, when `fault` is not null.
     virtual Finished run(const test::Program& program, const Scenario& scenario, const std::string& input,
-                         const FaultSpec* fault) = 0;
+                         const PlannedFault* fault) = 0;
 };
 
 // A kind of call and an error to fail it with; each of `roles` must fail

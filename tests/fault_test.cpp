@@ -13,7 +13,7 @@
 namespace {
 
 using fault_check::Fault;
-using fault_check::FaultSpec;
+using fault_check::PlannedFault;
 using fault_check::Finished;
 using fault_check::Scenario;
 
@@ -30,7 +30,7 @@ class ProcessHarness final : public fault_check::Harness {
   public:
     catalogue::Host host() const override { return test::HOST; }
     Finished run(const test::Program& program, const Scenario& scenario, const std::string& input,
-                 const FaultSpec* fault) override
+                 const PlannedFault* fault) override
     {
         test::ScratchDir dir;
         fault_check::lay_out(dir.path(), program, scenario, input);

@@ -22,7 +22,7 @@
 namespace {
 
 using fault_check::Fault;
-using fault_check::FaultSpec;
+using fault_check::PlannedFault;
 using fault_check::Finished;
 using fault_check::Scenario;
 using platform::dos::DosCalls;
@@ -38,7 +38,7 @@ TEST(SimulatedDos, Catalogue)
 
 // The faulty table: the simulated DOS, but for the call that is to fail.
 struct Faulty {
-    FaultSpec spec;
+    PlannedFault planned;
     bool active = false;
     std::map<std::string, long> made;  // calls of each kind
     std::string role;                  // of the call that failed; empty until then
@@ -66,9 +66,9 @@ std::string role_of_path(const char* path, bool writes)
 // gives.
 bool fails(const char* kind, const std::string& role, Result& failure)
 {
-    if (!faulty.active || ++faulty.made[kind] != faulty.spec.number || faulty.spec.call != kind) return false;
+    if (!faulty.active || ++faulty.made[kind] != faulty.planned.number || faulty.planned.call != kind) return false;
     faulty.role = role;
-    const std::string& error = faulty.spec.error;
+    const std::string& error = faulty.planned.error;
     if (error == "critical") {
         simulated_dos::critical_error();
         failure = {platform::dos::FAILED_BY_CRITICAL_HANDLER, true};
@@ -114,7 +114,7 @@ Result faulty_write(std::uint16_t handle, const void* data, std::uint16_t count)
 {
     Result failure;
     if (fails("write", role_of(handle), failure)) {
-        if (faulty.spec.error != "short") return failure;
+        if (faulty.planned.error != "short") return failure;
         Result put = real().write(handle, data, static_cast<std::uint16_t>(count / 2));
         simulated_dos::set_free_bytes(0);
         return put;
@@ -168,7 +168,7 @@ class DosHarness final : public fault_check::Harness {
   public:
     catalogue::Host host() const override { return catalogue::DOS; }
     Finished run(const test::Program& program, const Scenario& scenario, const std::string& input,
-                 const FaultSpec* fault) override
+                 const PlannedFault* fault) override
     {
         test::ScratchDir dir;
         test::ScratchDir console;
@@ -177,7 +177,7 @@ class DosHarness final : public fault_check::Harness {
         platform::prepare_process();
         faulty = Faulty{};
         if (fault) {
-            faulty.spec = *fault;
+            faulty.planned = *fault;
             faulty.active = true;
             DosCalls calls = FAULTY_CALLS;
             calls.fail_critical_errors = real().fail_critical_errors;
@@ -253,7 +253,7 @@ TEST(SimulatedDos, OutputThatSeemsMissingIsNeverEmptied)
     for (const test::Program* program : {&test::tolvane(), &test::merisk()}) {
         // The probe of tolvane opens OUT first; the output's open is the
         // last open either program makes.
-        const FaultSpec fault{"open", program->probes_output ? 3 : 2, "ENOENT", 0};
+        const PlannedFault fault{"open", program->probes_output ? 3 : 2, "ENOENT", 0};
         Finished got = harness.run(*program, {"existing output", true, true}, program->rich_input, &fault);
         EXPECT_EQ(got.role, "output") << program->name;
         EXPECT_EQ(got.status, 1) << program->name;
