@@ -13,8 +13,8 @@
 namespace {
 
 using fault_check::Fault;
-using fault_check::PlannedFault;
 using fault_check::Finished;
+using fault_check::PlannedFault;
 using fault_check::Scenario;
 
 #ifdef _WIN32

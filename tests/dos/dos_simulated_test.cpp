@@ -22,8 +22,8 @@
 namespace {
 
 using fault_check::Fault;
-using fault_check::PlannedFault;
 using fault_check::Finished;
+using fault_check::PlannedFault;
 using fault_check::Scenario;
 using platform::dos::DosCalls;
 using platform::dos::Result;
@@ -66,7 +66,8 @@ std::string role_of_path(const char* path, bool writes)
 // gives.
 bool fails(const char* kind, const std::string& role, Result& failure)
 {
-    if (!faulty.active || ++faulty.made[kind] != faulty.planned.number || faulty.planned.call != kind) return false;
+    if (!faulty.active || ++faulty.made[kind] != faulty.planned.number || faulty.planned.call != kind)
+        return false;
     faulty.role = role;
     const std::string& error = faulty.planned.error;
     if (error == "critical") {
