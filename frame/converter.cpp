@@ -1,7 +1,10 @@
 #include "converter.hpp"
 
+#include "file_policy.hpp"
 #include "messages.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,11 +17,18 @@ namespace {
 MailboxStream* standard_output = nullptr;
 MailboxStream* standard_error = nullptr;
 
+// The texts go to the stream a span at a time, through a copy of their
+// bytes: the stream takes bytes, the texts are characters.
 void say(MailboxStream* console, std::initializer_list<std::string_view> pieces)
 {
     if (!console) return;
+    char8_t bytes[64];
     for (std::string_view piece : pieces)
-        for (char c : piece) write_byte(*console, static_cast<unsigned char>(c));
+        for (std::size_t at = 0; at < piece.size(); at += sizeof bytes) {
+            std::size_t count = std::min(piece.size() - at, sizeof bytes);
+            std::memcpy(bytes, piece.data() + at, count);
+            write_span(*console, bytes, count);
+        }
 }
 
 // The probe of `outpath` before it is opened for appending: any file that
@@ -52,20 +62,21 @@ Outcome abandon(Outcome outcome, MailboxStream* input, MailboxStream* output)
 
 }  // namespace
 
-Outcome convert(const ConverterProfile& profile, int argc, const char* const* argv, std::size_t block_size)
+Outcome convert(const ConverterProfile& profile, int argc, const char* const* argv, std::size_t block_size,
+                FastPath fast_path)
 {
     if (argc != 3) return Outcome::wrong_arguments;
     const char* inpath = argv[1];
     const char* outpath = argv[2];
 
-    MailboxStream* input = open_stream(inpath, profile.input_mode, block_size);
+    MailboxStream* input = open_stream(inpath, profile.input_mode, block_size, fast_path);
     if (!input) return Outcome::input_refused;
 
     bool output_existed = profile.probe_output && output_exists(outpath);
 
     // Appending a file to itself would read what it writes and never end,
     // so the same file under any name is refused before a byte is written.
-    MailboxStream* output = open_stream(outpath, profile.output_mode, block_size);
+    MailboxStream* output = open_stream(outpath, profile.output_mode, block_size, fast_path);
     if (!output || same_file(*input, *output)) return abandon(Outcome::output_refused, input, output);
 
     profile.filter(*input, *output, output_existed);

@@ -27,3 +27,14 @@ bool same_file(const platform::FileFacts& one, const platform::FileFacts& other)
 }
 
 }  // namespace files
+
+platform::FileHandle open_handle(const char* path)
+{
+    platform::FileFacts facts;
+    return files::open(path, platform::OpenFor::probing, facts);
+}
+
+int close_handle(platform::FileHandle handle)
+{
+    return handle == platform::NO_FILE ? -1 : platform::close_file(handle);
+}

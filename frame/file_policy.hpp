@@ -22,3 +22,12 @@ bool same_file(const platform::FileFacts& one, const platform::FileFacts& other)
 inline bool line_buffered(platform::FileKind kind) { return kind == platform::FileKind::character_device; }
 
 }  // namespace files
+
+// The plain read-only open of the output probe: never creates a file and
+// never waits; gives a handle, or -1 (NO_FILE) for a missing file, a
+// folder or a refused one.  No stream: the probe only asks whether the
+// file can be opened.
+platform::FileHandle open_handle(const char* path);
+
+// Closes a handle of `open_handle`; -1 for one that is not open.
+int close_handle(platform::FileHandle handle);

@@ -77,7 +77,7 @@ void start_writing(MailboxStream& stream, std::uint64_t file_size)
         stream.text || stream.line_buffered ? stream.write_pos : stream.block + stream.capacity;
 }
 
-MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size)
+MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size, FastPath fast_path)
 {
     ModeRequest request = parse_mode(mode);
     if (!request.valid) return nullptr;
@@ -102,6 +102,7 @@ MailboxStream* open_stream(const char* path, const char* mode, std::size_t block
     stream->can_write = request.appends || request.plus;
     stream->text = request.text;
     stream->line_buffered = files::line_buffered(facts.kind);
+    stream->fast_path = fast_path;
     if (request.appends) start_writing(*stream, facts.size);
 
     stream->next_open = open_streams;
@@ -135,6 +136,7 @@ MailboxStream* attach_console(platform::Console which)
     stream.can_write = true;
     stream.text = platform::CONSOLE_TEXT_MODE;
     stream.line_buffered = files::line_buffered(kind);
+    stream.fast_path = best_fast_path();
     start_writing(stream, 0);
     return &stream;
 }
@@ -142,17 +144,6 @@ MailboxStream* attach_console(platform::Console which)
 void close_open_streams()
 {
     while (open_streams) close_stream(open_streams);
-}
-
-platform::FileHandle open_handle(const char* path)
-{
-    platform::FileFacts facts;
-    return files::open(path, platform::OpenFor::probing, facts);
-}
-
-int close_handle(platform::FileHandle handle)
-{
-    return handle == platform::NO_FILE ? -1 : platform::close_file(handle);
 }
 
 bool same_file(const MailboxStream& one, const MailboxStream& other)

@@ -14,14 +14,16 @@
 //
 // A stream owns one block, the buffer of its file: each load reads a
 // block's worth from the host into it, and each write-out writes it to the
-// host.  The host's calls are unbuffered, so the filters' scans
-// (span_scan.hpp) copy each byte once, from the input's block to the
-// output's, or not at all, where a block's worth goes to the file straight
-// from the input's block.
+// host.  The host's calls are unbuffered, so the filters' scans (scan/)
+// copy each byte once, from the input's block to the output's, or not at
+// all, where a block's worth goes to the file straight from the input's
+// block.  The text translation in bulk takes the fast path the stream was
+// opened with (scan/fast_paths.hpp).
 #pragma once
 
 #include "mailbox_bytes.hpp"
 #include "platform.hpp"
+#include "scan/fast_paths.hpp"
 
 #include <cstddef>
 
@@ -64,17 +66,28 @@ struct MailboxStream {
     bool line_buffered = false;  // a character device: the console, a printer
     bool at_end = false;         // nothing more to load: the end, a 0x1A or a failure; sticky
     bool failed = false;         // a read or a write-out failed; sticky
+    FastPath fast_path = FastPath::portable;
 
     MailboxStream* previous_open = nullptr;  // the streams still open, for the exit
     MailboxStream* next_open = nullptr;
 };
 
-// Opens `path` with a mode string: "r" or "a", then an optional "+",
-// then "t" or "b" (or "b+"/"t+"); see the source for the exact reading.
+// Opens `path` with a mode string, read as the DOS C library read it:
+//   - the first letter: "r" reads an existing file from its start, "a"
+//     appends, creating a missing file as an ordinary empty one and never
+//     emptying one that is there; anything else is no mode;
+//   - a "+" as the second character, or as the third after "t" or "b",
+//     adds the other access: writing to an "r" stream (an "a" stream is
+//     still opened for writing alone, since nothing reads an output);
+//   - the translation letter, the character after the first letter and
+//     its "+": "t" is text, "b" binary, anything else (the end of the
+//     string included) the default, text;
+//   - later characters are ignored.
 // Gives null when the system refuses the file, it is a folder, the mode is
-// not one of these, or no memory is left.  `block_size` bytes move per
-// call to the host.
-MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size = DEFAULT_BLOCK_SIZE);
+// not one, or no memory is left.  `block_size` bytes move per call to the
+// host; `fast_path` is the way the text translation goes in bulk.
+MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size = DEFAULT_BLOCK_SIZE,
+                           FastPath fast_path = best_fast_path());
 
 // Writes out what is pending, closes the file and releases the stream.
 // Gives 0, or -1 when a read or a write-out failed at any time, or the
@@ -130,14 +143,6 @@ inline int write_byte(MailboxStream& stream, int byte)
 // read window has lost its CRs and ends before a 0x1A in text mode, so a
 // span never holds one.  The filters' portable scan moves its text so.
 int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept;
-
-// The plain read-only open of the output probe: never creates a file and
-// never waits; gives a handle, or -1 (NO_FILE) for a missing file, a
-// folder or a refused one.
-platform::FileHandle open_handle(const char* path);
-
-// Closes a handle of `open_handle`; -1 for one that is not open.
-int close_handle(platform::FileHandle handle);
 
 // True when both streams are on the same disk file, under whatever names
 // they were opened, or when the host could not tell (file_policy.hpp).

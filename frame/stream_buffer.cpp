@@ -1,8 +1,10 @@
-// The slow paths of a mailbox stream: loading the block, the text
-// translation of a load, moving spans, and storing bytes with the text
-// translation and writing the block out.
+// The slow paths of a mailbox stream: loading the block and the text
+// translation of a load, storing bytes with the text translation and
+// writing the block out, moving spans, and the windows that the vector
+// scan takes over.
 
 #include "stream_internal.hpp"
+#include "text_mode.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -35,60 +37,57 @@ bool write_out(MailboxStream& stream)
 // Room for one more byte, writing the block out when it is full.
 bool make_room(MailboxStream& stream) { return stream.write_pos != block_end(stream) || write_out(stream); }
 
-// Stores one byte with the translation of the mode, and writes a
-// character device out after each line end.
-bool store_byte(MailboxStream& stream, char8_t byte)
+bool store_binary(MailboxStream& stream, const char8_t* data, const char8_t* end)
 {
-    if (stream.text && byte == LF) {
-        if (!make_room(stream)) return false;
-        *stream.write_pos++ = CR;
-    }
-    if (!make_room(stream)) return false;
-    *stream.write_pos++ = byte;
-    return !stream.line_buffered || (byte != CR && byte != LF) || write_out(stream);
-}
-
-// Text writing in bulk: the shuffles where they can, then the text between
-// two LFs in one piece.  A CR LF pair may not fit the room left, so the CR
-// is stored first and the LF goes with the next room.
-void store_text(MailboxStream& stream, const char8_t* data, std::size_t count)
-{
-    const char8_t* end = data + count;
     while (data != end) {
-        if (!make_room(stream)) return;
-        char8_t* out_end = block_end(stream);
-        char8_t* out = add_crs_in_bulk(stream.write_pos, out_end, data, end);
-        while (out != out_end && data != end) {
-            std::size_t span =
-                std::min(static_cast<std::size_t>(end - data), static_cast<std::size_t>(out_end - out));
-            const auto* lf = static_cast<const char8_t*>(std::memchr(data, LF, span));
-            std::size_t piece = lf ? static_cast<std::size_t>(lf - data) : span;
-            std::memcpy(out, data, piece);
-            out += piece;
-            data += piece;
-            if (!lf) continue;
-            ++data;
-            *out++ = CR;
-            if (out == out_end) {
-                stream.write_pos = out;
-                if (!make_room(stream)) return;
-                out = stream.write_pos;
-            }
-            *out++ = LF;
-        }
-        stream.write_pos = out;
-    }
-}
-
-void store_binary(MailboxStream& stream, const char8_t* data, std::size_t count)
-{
-    while (count > 0 && make_room(stream)) {
-        std::size_t room = std::min(static_cast<std::size_t>(block_end(stream) - stream.write_pos), count);
+        if (!make_room(stream)) return false;
+        std::size_t room = std::min(static_cast<std::size_t>(block_end(stream) - stream.write_pos),
+                                    static_cast<std::size_t>(end - data));
         std::memcpy(stream.write_pos, data, room);
         stream.write_pos += room;
         data += room;
-        count -= room;
     }
+    return true;
+}
+
+// Text writing in bulk, each LF stored as CR LF.  Where a CR LF pair does
+// not fit the room left, the CR ends the block and the LF begins the next.
+bool store_text(MailboxStream& stream, const char8_t* data, const char8_t* end)
+{
+    while (data != end) {
+        if (!make_room(stream)) return false;
+        char8_t* out = add_crs_into(stream.fast_path, stream.write_pos, block_end(stream), data, end);
+        stream.write_pos = out;
+        if (data != end && out != block_end(stream)) {
+            *stream.write_pos++ = CR;
+            if (!make_room(stream)) return false;
+            *stream.write_pos++ = LF;
+            ++data;
+        }
+    }
+    return true;
+}
+
+// Stores the bytes from `data` to `end` with the translation of the mode;
+// a character device is written out after each line end, CR or LF, so
+// that a line never waits in the block.  False when a write-out failed.
+bool store(MailboxStream& stream, const char8_t* data, const char8_t* end)
+{
+    while (data != end) {
+        const char8_t* piece_end = end;
+        bool line_end = false;
+        if (stream.line_buffered) {
+            piece_end = data;
+            while (piece_end != end && *piece_end != LF && *piece_end != CR) ++piece_end;
+            line_end = piece_end != end;
+            if (line_end) ++piece_end;
+        }
+        if (!(stream.text ? store_text(stream, data, piece_end) : store_binary(stream, data, piece_end)))
+            return false;
+        if (line_end && !write_out(stream)) return false;
+        data = piece_end;
+    }
+    return true;
 }
 
 // The fast path stores only where no byte needs a look.
@@ -144,7 +143,7 @@ void translate_rest(MailboxStream& stream)
         count = static_cast<std::size_t>(static_cast<const char8_t*>(stop) - rest);
         stream.at_end = true;
     }
-    stream.read_end = stream.load_end = rest + drop_crs(rest, count);
+    stream.read_end = stream.load_end = rest + drop_crs_in_place(stream.fast_path, rest, count);
 }
 
 }  // namespace
@@ -201,35 +200,57 @@ std::uint64_t take_all(MailboxStream& input, char8_t byte)
 int overflow_stream(MailboxStream& stream, int byte) noexcept
 {
     if (!ready_to_write(stream)) return -1;
-    bool stored = store_byte(stream, static_cast<char8_t>(byte));
+    const auto stored = static_cast<char8_t>(byte);
+    bool taken = store(stream, &stored, &stored + 1);
     reopen_fast_path(stream);
-    return stored ? byte & 0xFF : -1;
+    return taken ? byte & 0xFF : -1;
 }
 
 void write_span(MailboxStream& stream, const char8_t* data, std::size_t count) noexcept
 {
     if (!ready_to_write(stream)) return;
-    if (stream.line_buffered) {
-        for (std::size_t i = 0; i < count && store_byte(stream, data[i]); ++i) {
-        }
-    } else if (stream.text) {
-        store_text(stream, data, count);
-    } else {
-        store_binary(stream, data, count);
-    }
+    store(stream, data, data + count);
+    reopen_fast_path(stream);
+}
+
+RawWindow take_raw_window(MailboxStream& stream) { return {stream.read_pos, stream.load_end}; }
+
+RawWindow next_raw_window(MailboxStream& stream)
+{
+    if (!load_block(stream)) return {nullptr, nullptr};
+    return {stream.read_pos, stream.load_end};
+}
+
+void give_back_raw_window(MailboxStream& stream, const char8_t* at, const char8_t* end, bool ended)
+{
+    stream.read_pos = at;
+    stream.load_end = end;
+    stream.read_end = stream.text ? at : end;
+    if (ended) stream.at_end = true;
+}
+
+BlockRoom take_block_room(MailboxStream& stream) { return {stream.write_pos, block_end(stream)}; }
+
+void give_back_block_room(MailboxStream& stream, char8_t* at)
+{
+    stream.write_pos = at;
     reopen_fast_path(stream);
 }
 
 void put_bytes(MailboxStream& stream, const char8_t* data, std::size_t count)
 {
-    if (!ready_to_write(stream)) return;
-    store_binary(stream, data, count);
+    store_binary(stream, data, data + count);
     reopen_fast_path(stream);
+}
+
+std::size_t straight_room(const MailboxStream& stream, const char8_t* stored_to)
+{
+    if (stream.failed || stored_to != stream.write_start) return 0;
+    return static_cast<std::size_t>(block_end(stream) - stream.write_start);
 }
 
 void write_straight(MailboxStream& stream, const char8_t* data, std::size_t count)
 {
-    if (!ready_to_write(stream)) return;
     // The write-out's window over the caller's bytes for this once: it only
     // reads them, and starts the window over the block again after them.
     stream.write_start = const_cast<char8_t*>(data);

@@ -39,28 +39,45 @@ bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop);
 // Takes every `byte` at the read position, across loads, and gives how many.
 std::uint64_t take_all(MailboxStream& input, char8_t byte);
 
+// The windows as the vector scan takes them over, so that the stream's own
+// fields keep their rules in this file's functions alone.
+//
+// The read window: the bytes of the current load from `start` to `end` as
+// the host gave them, the CRs of a text load not yet dropped; empty before
+// the first load.
+struct RawWindow {
+    const char8_t* start;
+    const char8_t* end;
+};
+RawWindow take_raw_window(MailboxStream& stream);
+// The next load as the host gave it; an empty window, with no start, at
+// the end of the input and after a read failure, then for ever.
+RawWindow next_raw_window(MailboxStream& stream);
+// Gives the read window back: the input goes on at `at`, and the bytes of
+// a text load from there to `end` are still as the host gave them; `ended`
+// when the input ends at `end`, before a 0x1A.
+void give_back_raw_window(MailboxStream& stream, const char8_t* at, const char8_t* end, bool ended);
+
+// The write window: the scan stores from `at` up to `end`, the end of the
+// block, bytes translated already; the stream must be ready to write.
+struct BlockRoom {
+    char8_t* at;
+    char8_t* end;
+};
+BlockRoom take_block_room(MailboxStream& stream);
+// Gives the write window back with the bytes up to `at` stored.
+void give_back_block_room(MailboxStream& stream, char8_t* at);
+
 // Stores `count` bytes as they are, whatever the mode, writing the block
 // out whenever it is full: for bytes that are translated already.
 void put_bytes(MailboxStream& stream, const char8_t* data, std::size_t count);
 
-// Writes `count` bytes from `data` to the file directly, bypassing the
-// block, which must hold nothing pending; `count` is the room left in the
-// block, so that the write ends where a block of the file ends, and the
-// bytes need no translation.
+// How many bytes `write_straight` can take now, when the scan's stores end
+// at `stored_to`: the room left in the block when nothing is pending in
+// it, so that the write ends where a block of the file ends; 0 when
+// something is pending or the stream failed.
+std::size_t straight_room(const MailboxStream& stream, const char8_t* stored_to);
+
+// Writes `count` bytes from `data`, which need no translation, to the file
+// directly, bypassing the block; `count` is the `straight_room`.
 void write_straight(MailboxStream& stream, const char8_t* data, std::size_t count);
-
-// The DOS text translation in bulk (text_mode.cpp), with vector code where
-// the processor has it and a portable twin that every host can run; the
-// tests hold the two to the same result.
-//
-// `drop_crs` packs the `count` bytes at `data` that are not CR where they
-// stand, in order, and gives how many there are: the text reading of a
-// load.
-std::size_t drop_crs(char8_t* data, std::size_t count);
-std::size_t drop_crs_portable(char8_t* data, std::size_t count);
-
-// Stores the text from `data` to `end` at `out` with each LF as CR LF, in
-// bulk, for as long as the room up to `out_end` surely holds it; gives the
-// new `out` and moves `data` past what it stored.  Where the processor
-// cannot shuffle bytes it stores nothing, and the caller does it all.
-char8_t* add_crs_in_bulk(char8_t* out, const char8_t* out_end, const char8_t*& data, const char8_t* end);

@@ -1,6 +1,6 @@
 #include "waffle_to_elm.hpp"
 
-#include "span_scan.hpp"
+#include "scan/steps.hpp"
 
 namespace {
 
@@ -16,12 +16,12 @@ struct WaffleStates {
     template <class Scan>
     void operator()(Scan& scan)
     {
-        while (scan.copy_mail(AFTER_RUN)) {
+        while (scan.copy_mail()) {
             RunLength pending_run = scan.count_run();
             if (scan.peek() == END_OF_INPUT) break;  // a run at the end is dropped
             // The byte that ended the run starts the text after its line.
             scan.put_run(pending_run);
-            scan.end_run(AFTER_RUN);
+            scan.end_run();
         }
     }
 };
@@ -30,5 +30,5 @@ struct WaffleStates {
 
 void waffle_to_elm(MailboxStream& input, MailboxStream& output, bool /*output_existed*/)
 {
-    scan_spans(input, output, WaffleStates{});
+    scan_spans<AFTER_RUN>(input, output, WaffleStates{});
 }

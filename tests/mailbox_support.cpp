@@ -4,9 +4,10 @@
 
 namespace support {
 
-std::optional<std::string> read_through(const std::string& path, const char* mode, std::size_t block)
+std::optional<std::string> read_through(const std::string& path, const char* mode, std::size_t block,
+                                        FastPath fast_path)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode, block);
+    MailboxStream* stream = open_stream(path.c_str(), mode, block, fast_path);
     if (!stream) return std::nullopt;
     std::string got;
     bool bytes = true;
@@ -20,9 +21,10 @@ std::optional<std::string> read_through(const std::string& path, const char* mod
     return got;
 }
 
-bool write_through(const std::string& path, const char* mode, std::string_view data, std::size_t block)
+bool write_through(const std::string& path, const char* mode, std::string_view data, std::size_t block,
+                   FastPath fast_path)
 {
-    MailboxStream* stream = open_stream(path.c_str(), mode, block);
+    MailboxStream* stream = open_stream(path.c_str(), mode, block, fast_path);
     if (!stream) return false;
     bool taken = true;
     for (char c : data) {
@@ -34,7 +36,7 @@ bool write_through(const std::string& path, const char* mode, std::string_view d
 
 std::optional<std::string> convert(const ConverterProfile& profile, std::string_view input,
                                    const char* earlier, const std::string& in, const std::string& out,
-                                   std::size_t block)
+                                   std::size_t block, FastPath fast_path)
 {
     std::string before = earlier ? earlier : "";
     if (!test::try_write_file(in, input)) return std::nullopt;
@@ -44,7 +46,7 @@ std::optional<std::string> convert(const ConverterProfile& profile, std::string_
         test::remove(out);
     }
     const char* const args[] = {profile.command_name, in.c_str(), out.c_str()};
-    if (::convert(profile, 3, args, block) != Outcome::success) return std::nullopt;
+    if (::convert(profile, 3, args, block, fast_path) != Outcome::success) return std::nullopt;
     std::optional<std::string> after = test::try_read_file(out);
     if (!after || after->compare(0, before.size(), before) != 0) return std::nullopt;
     return after->substr(before.size());

@@ -19,21 +19,24 @@ namespace support {
 // is not a byte, does not give END_OF_INPUT for ever, or does not close
 // cleanly.
 std::optional<std::string> read_through(const std::string& path, const char* mode,
-                                        std::size_t block = DEFAULT_BLOCK_SIZE);
+                                        std::size_t block = DEFAULT_BLOCK_SIZE,
+                                        FastPath fast_path = best_fast_path());
 
 // Hands `data` to a stream opened on `path` with `mode` and blocks of
 // `block` bytes; false when it does not open, a byte is not taken, or the
 // close fails.
 bool write_through(const std::string& path, const char* mode, std::string_view data,
-                   std::size_t block = DEFAULT_BLOCK_SIZE);
+                   std::size_t block = DEFAULT_BLOCK_SIZE, FastPath fast_path = best_fast_path());
 
-// One conversion by the frame (`convert`), with blocks of `block` bytes:
+// One conversion by the frame (`convert`), with blocks of `block` bytes
+// and the streams on `fast_path`:
 // `input` is written to `in`, and `out` holds `earlier` first, or is
 // missing when `earlier` is null.  Gives the bytes appended; nothing when
 // the conversion does not succeed or the earlier bytes changed.
 std::optional<std::string> convert(const ConverterProfile& profile, std::string_view input,
                                    const char* earlier, const std::string& in, const std::string& out,
-                                   std::size_t block = DEFAULT_BLOCK_SIZE);
+                                   std::size_t block = DEFAULT_BLOCK_SIZE,
+                                   FastPath fast_path = best_fast_path());
 
 // Makes an Elm mailbox without CR and 0x1A one whose Waffle form survives
 // merisk and then tolvane: one that ends in a delimiter line gets a last

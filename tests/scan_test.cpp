@@ -1,18 +1,19 @@
-// The filters' two scans give the same bytes: the vector fast path, which
-// takes the input 32 bytes at a time and whole chunks with their runs in
-// one go, and the portable twin, a span at a time.  The bytes that matter
+// Every fast path gives the bytes of the portable twin: the vector scan of
+// the avx2 path, which takes the input 32 bytes at a time and whole chunks
+// with their runs in one go, and the text translation of the sse2 path,
+// 16 bytes at a time, against the portable path, a span at a time.  The bytes that matter
 // stand at every place of a chunk and of the next, in rows of their own
 // and in rows of many, and the blocks end at every place around them, so
 // that each path of the vector scan is taken: a chunk read where it
 // stands and one read from its copy at the end of a window, a block's room
 // and the staging across a write-out, runs held from chunk to chunk, and
-// text written straight from the input's block.  On a processor without
-// AVX2 both conversions take the portable scan.
+// text written straight from the input's block.  A path the processor
+// lacks is skipped.
 
 #include "elm_to_waffle.hpp"
+#include "fast_path_tests.hpp"
 #include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
-#include "span_scan.hpp"
 #include "support.hpp"
 #include "tolvane_profile.hpp"
 #include "waffle_to_elm.hpp"
@@ -27,12 +28,6 @@ namespace {
 using test::bytes;
 using test::show;
 
-// Turns the vector fast path off for as long as it lives.
-struct PortableOnly {
-    PortableOnly() { portable_scans_only = true; }
-    ~PortableOnly() { portable_scans_only = false; }
-};
-
 test::ScratchDir& scratch()
 {
     static test::ScratchDir dir;
@@ -40,18 +35,21 @@ test::ScratchDir& scratch()
 }
 
 std::string converted(const ConverterProfile& profile, const std::string& input, const char* earlier,
-                      std::size_t block)
+                      std::size_t block, FastPath path)
 {
     std::optional<std::string> got =
-        support::convert(profile, input, earlier, scratch() / "in", scratch() / "out", block);
+        support::convert(profile, input, earlier, scratch() / "in", scratch() / "out", block, path);
     EXPECT_TRUE(got) << profile.command_name << " failed, blocks of " << block;
     return got.value_or("");
 }
 
-// The conversions of `input` with the vector scan and with the portable
-// one: tolvane's into a new output and after earlier mail, merisk's.
+using Scans = OnEachFastPath;
+
+// The conversions of `input` on the test's path and on the portable one:
+// tolvane's into a new output and after earlier mail, merisk's.
 void expect_both_scans_agree(const std::string& input, const std::string& what, std::size_t block)
 {
+    const FastPath path = Scans::GetParam();
     struct Run {
         const ConverterProfile& profile;
         const char* earlier;
@@ -64,12 +62,8 @@ void expect_both_scans_agree(const std::string& input, const std::string& what, 
     for (const Run& run : runs) {
         std::string earlier = run.earlier ? bytes(run.earlier) : "";
         const char* before = run.earlier ? earlier.c_str() : nullptr;
-        std::string fast = converted(run.profile, input, before, block);
-        std::string plain;
-        {
-            PortableOnly portable;
-            plain = converted(run.profile, input, before, block);
-        }
+        std::string fast = converted(run.profile, input, before, block, path);
+        std::string plain = converted(run.profile, input, before, block, FastPath::portable);
         ASSERT_EQ(show(fast), show(plain)) << run.profile.command_name << (run.earlier ? " into mail" : "")
                                            << ", blocks of " << block << ": " << what;
     }
@@ -101,7 +95,7 @@ std::string text(std::size_t length)
 // Each piece after text of every length up to past two chunks, alone and
 // then repeated, so that it stands at every place of a chunk and across
 // two, among text and among its like.
-TEST(Scans, AgreeWithTheBytesThatMatterAtEveryPlace)
+TEST_P(Scans, AgreeWithTheBytesThatMatterAtEveryPlace)
 {
     for (const char* piece : PIECES) {
         const std::string bytes_of = bytes(piece);
@@ -118,7 +112,7 @@ TEST(Scans, AgreeWithTheBytesThatMatterAtEveryPlace)
 // Mail of short messages, the densest runs a mailbox has, with blocks of
 // every size around the places where a chunk, a window or the output's
 // room ends.
-TEST(Scans, AgreeWhereTheBlocksEnd)
+TEST_P(Scans, AgreeWhereTheBlocksEnd)
 {
     std::string mail;
     for (int n = 0; mail.size() < 3000; ++n) {
@@ -133,7 +127,7 @@ TEST(Scans, AgreeWhereTheBlocksEnd)
 
 // Runs longer than a chunk and a block, and rows of line ends and CRs, held
 // from chunk to chunk.
-TEST(Scans, AgreeOnLongRuns)
+TEST_P(Scans, AgreeOnLongRuns)
 {
     const std::string rows[] = {
         text(40) + bytes("01*33 0A") + text(100),
@@ -152,7 +146,7 @@ TEST(Scans, AgreeOnLongRuns)
 // A block's worth of text that needs nothing changed is written straight
 // from the input's block; a byte that matters anywhere in it, or an output
 // that does not end at a block's place, keeps it in the copy.
-TEST(Scans, AgreeOnTextWrittenStraight)
+TEST_P(Scans, AgreeOnTextWrittenStraight)
 {
     const std::size_t block = 8192;
     std::string line = text(3 * block + 100) + "\n";
@@ -168,9 +162,8 @@ TEST(Scans, AgreeOnTextWrittenStraight)
     for (std::size_t earlier : {1u, 100u, 4095u, 8191u, 8192u}) {
         std::string mail = std::string(earlier, 'x');
         for (const ConverterProfile* profile : {&TOLVANE_PROFILE, &MERISK_PROFILE}) {
-            std::string fast = converted(*profile, line, mail.c_str(), block);
-            PortableOnly portable;
-            EXPECT_EQ(fast, converted(*profile, line, mail.c_str(), block))
+            std::string fast = converted(*profile, line, mail.c_str(), block, path());
+            EXPECT_EQ(fast, converted(*profile, line, mail.c_str(), block, FastPath::portable))
                 << profile->command_name << " after " << earlier << " bytes";
         }
     }
@@ -178,16 +171,17 @@ TEST(Scans, AgreeOnTextWrittenStraight)
 
 // The filters over streams in every pair of modes: the vector scan takes
 // text reading into binary, binary into text and binary into binary, the
-// portable one text into text.
+// portable one text into text, and the line ends after a run are added or
+// dropped in each.
 std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const std::string& input,
-                     const char* input_mode, const char* output_mode, std::size_t block)
+                     const char* input_mode, const char* output_mode, std::size_t block, FastPath path)
 {
     std::string in = scratch() / "modes-in";
     std::string out = scratch() / "modes-out";
     test::write_file(in, input);
     test::remove(out);
-    MailboxStream* input_stream = open_stream(in.c_str(), input_mode, block);
-    MailboxStream* output_stream = open_stream(out.c_str(), output_mode, block);
+    MailboxStream* input_stream = open_stream(in.c_str(), input_mode, block, path);
+    MailboxStream* output_stream = open_stream(out.c_str(), output_mode, block, path);
     EXPECT_TRUE(input_stream && output_stream);
     if (!input_stream || !output_stream) return "";
     filter(*input_stream, *output_stream, false);
@@ -196,7 +190,7 @@ std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const
     return test::read_file(out);
 }
 
-TEST(Scans, AgreeInEveryPairOfModes)
+TEST_P(Scans, AgreeInEveryPairOfModes)
 {
     std::string mail;
     for (int n = 0; n < 60; ++n)
@@ -212,12 +206,14 @@ TEST(Scans, AgreeInEveryPairOfModes)
         for (const char* input_mode : {"rb", "r"})
             for (const char* output_mode : {"ab", "a"})
                 for (std::size_t block : {std::size_t{97}, std::size_t{1000}, DEFAULT_BLOCK_SIZE}) {
-                    std::string fast = filtered(f.filter, mail, input_mode, output_mode, block);
-                    PortableOnly portable;
-                    EXPECT_EQ(show(fast), show(filtered(f.filter, mail, input_mode, output_mode, block)))
+                    std::string fast = filtered(f.filter, mail, input_mode, output_mode, block, path());
+                    EXPECT_EQ(show(fast), show(filtered(f.filter, mail, input_mode, output_mode, block,
+                                                        FastPath::portable)))
                         << f.name << " from " << input_mode << " to " << output_mode << ", blocks of "
                         << block;
                 }
 }
+
+INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2), fast_path_name);
 
 }  // namespace

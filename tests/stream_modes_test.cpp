@@ -7,6 +7,8 @@
 #include "catalogue/stream_modes.hpp"
 #include "catalogue/in_process.hpp"
 #include "catalogue/layout.hpp"
+#include "fast_path_tests.hpp"
+#include "file_policy.hpp"
 #include "mailbox_support.hpp"
 #include "support.hpp"
 
@@ -25,8 +27,9 @@ using test::show;
 const std::size_t BLOCKS[] = {1, 7, 511, 512, 513, DEFAULT_BLOCK_SIZE};
 
 // Runs `work` with the scratch folder as the place that names are taken
-// in, so that "IN" and "OUT" name its files on every host.
-class Streams : public testing::Test {
+// in, so that "IN" and "OUT" name its files on every host; on each fast
+// path.
+class Streams : public OnEachFastPath {
   protected:
     void in_folder(const std::function<void()>& work)
     {
@@ -39,20 +42,20 @@ class Streams : public testing::Test {
     std::optional<std::string> read(const char* mode, std::size_t block)
     {
         std::optional<std::string> got;
-        in_folder([&] { got = support::read_through("IN", mode, block); });
+        in_folder([&] { got = support::read_through("IN", mode, block, path()); });
         return got;
     }
     bool write(const char* mode, const std::string& data, std::size_t block)
     {
         bool done = false;
-        in_folder([&] { done = support::write_through("OUT", mode, data, block); });
+        in_folder([&] { done = support::write_through("OUT", mode, data, block, path()); });
         return done;
     }
     test::ScratchDir dir;
     test::ScratchDir console;
 };
 
-TEST_F(Streams, ReadingTranslatesAsDos)
+TEST_P(Streams, ReadingTranslatesAsDos)
 {
     for (const auto& row : catalogue::READ_CASES) {
         test::write_file(dir / "IN", bytes(row.stored));
@@ -65,7 +68,7 @@ TEST_F(Streams, ReadingTranslatesAsDos)
     }
 }
 
-TEST_F(Streams, WritingTranslatesAsDos)
+TEST_P(Streams, WritingTranslatesAsDos)
 {
     for (const auto& row : catalogue::WRITE_CASES) {
         for (std::size_t block : BLOCKS) {
@@ -77,7 +80,7 @@ TEST_F(Streams, WritingTranslatesAsDos)
     }
 }
 
-TEST_F(Streams, AppendingKeepsWhatTheFileHolds)
+TEST_P(Streams, AppendingKeepsWhatTheFileHolds)
 {
     for (const auto& row : catalogue::APPEND_CASES) {
         for (std::size_t block : BLOCKS) {
@@ -92,12 +95,12 @@ TEST_F(Streams, AppendingKeepsWhatTheFileHolds)
     EXPECT_TRUE(test::exists(dir / "OUT")) << "appending to a missing file creates it";
 }
 
-TEST_F(Streams, FfIsAByteAndNotTheEnd)
+TEST_P(Streams, FfIsAByteAndNotTheEnd)
 {
     test::write_file(dir / "IN", bytes("FF 41"));
     int got[4] = {};
     in_folder([&] {
-        MailboxStream* stream = open_stream("IN", "rb");
+        MailboxStream* stream = open_stream("IN", "rb", DEFAULT_BLOCK_SIZE, path());
         if (!stream) return;
         for (int& byte : got) byte = read_byte(*stream);
         got[3] = close_stream(stream);
@@ -111,7 +114,7 @@ TEST_F(Streams, FfIsAByteAndNotTheEnd)
 // The filters' fast path: moving the spans between control-A bytes to
 // another stream gives the bytes `read_byte` delivers, in both modes and
 // with every block size, also after bytes were taken one at a time.
-TEST_F(Streams, CopyUntilMovesWhatReadByteDelivers)
+TEST_P(Streams, CopyUntilMovesWhatReadByteDelivers)
 {
     std::string lines;
     for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n\x01\x01\r\r";
@@ -126,8 +129,8 @@ TEST_F(Streams, CopyUntilMovesWhatReadByteDelivers)
                     test::remove(dir / "OUT");
                     bool clean = false;
                     in_folder([&] {
-                        MailboxStream* in = open_stream("IN", mode, block);
-                        MailboxStream* out = open_stream("OUT", "ab", block);
+                        MailboxStream* in = open_stream("IN", mode, block, path());
+                        MailboxStream* out = open_stream("OUT", "ab", block, path());
                         if (!in || !out) return;
                         for (std::size_t n = 0; n < first; ++n) write_byte(*out, read_byte(*in));
                         for (int byte; (byte = copy_until(*in, *out, CONTROL_A)) != END_OF_INPUT;)
@@ -147,7 +150,7 @@ TEST_F(Streams, CopyUntilMovesWhatReadByteDelivers)
     }
 }
 
-TEST_F(Streams, RefusedOpensGiveNoStream)
+TEST_P(Streams, RefusedOpensGiveNoStream)
 {
     test::write_file(dir / "FILE", "x");
     std::filesystem::create_directory(catalogue::path_of({}, dir / "DIR"));
@@ -170,7 +173,7 @@ TEST_F(Streams, RefusedOpensGiveNoStream)
     EXPECT_FALSE(test::exists(dir / "MISSING")) << "reading never creates";
 }
 
-TEST_F(Streams, ProbeOpensReadableFilesOnly)
+TEST_P(Streams, ProbeOpensReadableFilesOnly)
 {
     test::write_file(dir / "EMPTY", "");
     std::filesystem::create_directory(catalogue::path_of({}, dir / "DIR"));
@@ -190,5 +193,7 @@ TEST_F(Streams, ProbeOpensReadableFilesOnly)
     EXPECT_EQ(folder, -1);
     EXPECT_EQ(closed_nothing, -1);
 }
+
+ON_EACH_FAST_PATH(Streams);
 
 }  // namespace

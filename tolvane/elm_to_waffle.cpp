@@ -1,6 +1,6 @@
 #include "elm_to_waffle.hpp"
 
-#include "span_scan.hpp"
+#include "scan/steps.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct ElmStates {
     template <class Scan>
     void operator()(Scan& scan)
     {
-        while (output_existed ? scan.copy_text() : scan.copy_mail(AFTER_RUN)) {
+        while (output_existed ? scan.copy_text() : scan.copy_mail()) {
             RunLength pending_run = scan.count_run();
             // A run still pending at the end is dropped: the final run takes
             // its place.
@@ -31,7 +31,7 @@ struct ElmStates {
                 scan.put_run(pending_run);
             // Every LF up to the next other byte goes; a control-A there
             // starts another run, any other byte the text.
-            scan.end_run(AFTER_RUN);
+            scan.end_run();
         }
     }
 };
@@ -40,6 +40,6 @@ struct ElmStates {
 
 void elm_to_waffle(MailboxStream& input, MailboxStream& output, bool output_existed)
 {
-    scan_spans(input, output, ElmStates{output_existed});
+    scan_spans<AFTER_RUN>(input, output, ElmStates{output_existed});
     write_run(output, FINAL_RUN_LENGTH);
 }

@@ -5,10 +5,12 @@
 // modes themselves are the catalogue's (stream_modes_test.cpp).
 
 #include "stream.hpp"
+#include "fast_path_tests.hpp"
 #include "mailbox_support.hpp"
 #include "posix/posix_calls.hpp"
 #include "stream_internal.hpp"
 #include "support.hpp"
+#include "text_mode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +38,18 @@ void write_through(const std::string& path, const char* mode, std::string_view d
     EXPECT_TRUE(support::write_through(path, mode, data, block)) << "writing " << path << " with " << mode;
 }
 
-// The text reading drops CRs sixteen bytes at a time where the processor
-// can, and a piece at a time elsewhere, in place: both give the same bytes,
-// for CRs at every place of a 16-byte group, alone, in pairs, or filling
-// it.
-TEST(StreamReading, BothWaysOfDroppingCrsAgree)
+// The text reading drops the CRs of a load in place, on each fast path
+// (32 or 16 bytes at a time, or a piece between two CRs at a time), for
+// CRs at every place of a chunk and of the chunk after it, alone, in
+// pairs, or filling it, and in loads just long enough for the chunks'
+// steps and just too short.
+using StreamReading = OnEachFastPath;
+
+TEST_P(StreamReading, DroppingCrsInPlaceKeepsEveryOtherByte)
 {
     std::mt19937 random(512);
     std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
-    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 100u})
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 34u, 35u, 65u, 66u, 67u, 100u})
         for (std::size_t at = 0; at < length; ++at) {
             std::string one(length, 'x');
             one[at] = '\r';
@@ -63,21 +68,19 @@ TEST(StreamReading, BothWaysOfDroppingCrsAgree)
         std::string want;
         for (char c : input)
             if (c != '\r') want += c;
-        std::vector<char8_t> fast(input.begin(), input.end()), plain(input.begin(), input.end());
-        std::size_t fast_count = drop_crs(fast.data(), fast.size());
-        std::size_t plain_count = drop_crs_portable(plain.data(), plain.size());
-        ASSERT_EQ(plain_count, want.size()) << show(input);
-        ASSERT_EQ(fast_count, want.size()) << show(input);
-        EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<long>(plain_count)), want);
-        EXPECT_EQ(std::string(fast.begin(), fast.begin() + static_cast<long>(fast_count)), want)
-            << show(input);
+        std::vector<char8_t> data(input.begin(), input.end());
+        std::size_t count = drop_crs_in_place(path(), data.data(), data.size());
+        ASSERT_EQ(count, want.size()) << show(input);
+        EXPECT_EQ(std::string(data.begin(), data.begin() + static_cast<long>(count)), want) << show(input);
     }
 }
 
-// Text writing stores LFs as CR LF sixteen bytes at a time where the
-// processor can and the room is large, a piece at a time in a small block:
-// the same bytes either way, for LFs alone, in runs and filling the text.
-TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
+// Text writing stores LFs as CR LF a chunk at a time where the room is
+// large, and a piece at a time in a small block: the same bytes either
+// way, on each fast path, for LFs alone, in runs and filling the text.
+using StreamWriting = OnEachFastPath;
+
+TEST_P(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
 {
     std::mt19937 random(513);
     std::vector<std::string> texts = {std::string(700, '\n'), std::string(700, 'x')};
@@ -92,14 +95,17 @@ TEST(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
     for (const auto& text : texts) {
         std::string want;
         for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        for (std::size_t block : {std::size_t{7}, DEFAULT_BLOCK_SIZE}) {
-            std::string path = dir / "out";
-            test::remove(path);
-            write_through(path, "a", text, block);
-            ASSERT_EQ(test::read_file(path), want) << "blocks of " << block << ": " << show(text);
+        for (std::size_t block : {std::size_t{7}, std::size_t{100}, DEFAULT_BLOCK_SIZE}) {
+            std::string path_name = dir / "out";
+            test::remove(path_name);
+            EXPECT_TRUE(support::write_through(path_name, "a", text, block, path()));
+            ASSERT_EQ(test::read_file(path_name), want) << "blocks of " << block << ": " << show(text);
         }
     }
 }
+
+ON_EACH_FAST_PATH(StreamReading);
+ON_EACH_FAST_PATH(StreamWriting);
 
 TEST(StreamWriting, NewFileIsOrdinaryAndFollowsTheUmask)
 {

@@ -1,0 +1,220 @@
+// The DOS text rule over one vector width: text reading drops every CR,
+// text writing stores each LF as CR LF.  Included by vectors.hpp once per
+// width, inside that width's namespace, with its `Bytes` and its
+// VECTOR_TARGET; so it includes nothing itself.
+//
+// The chunk-level steps copy the text of one chunk (at most WIDTH bytes)
+// from one buffer into another, given the chunk's bytes already loaded and
+// the bits of the bytes that matter.  Each first stores the chunk as it is,
+// with one store, and then, for each byte that goes or gets a byte before
+// it, moves the bytes after it by one place with one more load and store,
+// from the source, which it never writes.  The stores run past what counts,
+// and later stores overwrite that; each step says how far it may read past
+// the end of its text and store past the end of what it stores, and the
+// callers' margins are derived from those figures.
+//
+// The block-level steps run the chunk-level ones over a load (in place)
+// or a span written into a block, as far as whole chunks go, and leave the
+// rest to the portable twin.
+
+// Reads one vector at `at`, which must lie within what the step may read.
+VECTOR_TARGET inline Bytes::Vector load_within(const char8_t* at, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::WIDTH <= reach.read_end);
+    return Bytes::load(at);
+}
+
+VECTOR_TARGET inline void store_within(char8_t* at, Bytes::Vector bytes, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::WIDTH <= reach.write_end);
+    Bytes::store(at, bytes);
+}
+
+VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& reach)
+{
+    BOUND_CHECK(at < reach.write_end);
+    *at = byte;
+}
+
+// How far past the end of their text the chunk-level steps read, and past
+// the end of what they store they store.
+inline constexpr std::size_t ADDING_READS_PAST = Bytes::WIDTH;
+inline constexpr std::size_t ADDING_STORES_PAST = Bytes::WIDTH + 2;
+inline constexpr std::size_t DROPPING_READS_PAST = Bytes::WIDTH + 2;
+inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + 1;
+inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
+inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
+
+// Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
+// are `bytes`, with a CR before each LF of `lfs` (bits below `count`);
+// gives how many bytes it stored.
+//
+// Each LF moves the bytes from it on one place further, and the CR goes
+// into the gap:
+//     from      61 62 0A 63 64           lfs  00100
+//     stored    61 62 0A 63 64 ..        the chunk as it is
+//     LF at 2   61 62 0D 0A 63 64        to[2] = CR; from+2 stored at to+3
+// The second LF moves from one place further on, and so on.  The first two
+// are moved without a branch on whether they are there, most chunks having
+// one or none, so that the processor need not guess how many: where there
+// are fewer, bit `count` stands in for them (`lfs | past`), and their moves
+// fall past the end of what counts, where the next stores overwrite them.
+// So it reads up to from + count + ADDING_READS_PAST, and stores up to
+// ADDING_STORES_PAST past its own end (two such moves, with no LF).
+VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                 std::uint64_t lfs, unsigned count, const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    const std::uint64_t past = std::uint64_t{1} << count;
+    std::uint64_t second = lfs & (lfs - 1);  // lfs without its lowest bit
+    std::size_t at = Bytes::first(lfs | past);
+    put_within(to + at, CR, reach);
+    store_within(to + at + 1, load_within(from + at, reach), reach);
+    at = Bytes::first(second | past);
+    put_within(to + at + 1, CR, reach);
+    store_within(to + at + 2, load_within(from + at, reach), reach);
+    std::size_t added = 2;
+    for (std::uint64_t more = second & (second - 1); more; more &= more - 1, ++added) {
+        at = Bytes::first(more);
+        put_within(to + at + added, CR, reach);
+        store_within(to + at + added + 1, load_within(from + at, reach), reach);
+    }
+    return count + Bytes::count(lfs);
+}
+
+// Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
+// are `bytes`, without the CRs of `crs` (bits below `count`); gives how
+// many bytes it stored.
+//
+// Each CR brings the bytes after it one place nearer:
+//     from      61 0D 0A 62              crs  0010
+//     stored    61 0D 0A 62              the chunk as it is
+//     CR at 1   61 0A 62                 from+2 stored at to+1
+// The first two go without a branch, as in copy_adding_crs: where there are
+// fewer, bit `count` stands in for the first and bit `count + 1` for the
+// second, one further since the second store goes one place nearer.  So
+// it reads up to from + count + DROPPING_READS_PAST, and stores up to
+// DROPPING_STORES_PAST past its own end (with one CR).
+VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                   std::uint64_t crs, unsigned count, const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    const std::uint64_t past = std::uint64_t{1} << count;
+    std::uint64_t second = crs & (crs - 1);
+    std::size_t at = Bytes::first(crs | past);
+    store_within(to + at, load_within(from + at + 1, reach), reach);
+    at = Bytes::first(second | past << 1);
+    store_within(to + at - 1, load_within(from + at + 1, reach), reach);
+    std::size_t dropped = 2;
+    for (std::uint64_t more = second & (second - 1); more; more &= more - 1, ++dropped) {
+        at = Bytes::first(more);
+        store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
+    }
+    return count - Bytes::count(crs);
+}
+
+// Stores at `to` the `count` bytes at `from`, whose first WIDTH are
+// `bytes`, where the bytes of `goes` go and `coming` comes before each byte
+// of `comes` (bits below `count`, none in both); gives where the stored
+// bytes end.  The general form of the two above, a place at a time, for
+// the chunks of mail with runs in them, where a CR comes before an LF in
+// text writing, an LF comes after a run in the Elm form, and the CRs and
+// the LFs after a run go.  It reads up to from + count +
+// MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
+VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes, unsigned count,
+                                          std::uint64_t goes, std::uint64_t comes, char8_t coming,
+                                          const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    for (std::uint64_t places = goes | comes; places; places &= places - 1) {
+        std::size_t at = Bytes::first(places);
+        if (comes >> at & 1) {
+            put_within(to + at, coming, reach);
+            store_within(to + at + 1, load_within(from + at, reach), reach);
+            ++to;
+        } else {
+            store_within(to + at, load_within(from + at + 1, reach), reach);
+            --to;
+        }
+    }
+    return to + count;
+}
+
+// The text reading of a load in place: packs the `count` bytes at `data`
+// that are not CR where they stand, in order, and gives how many there
+// are.
+//
+// In place, a chunk's stores reach into the chunk after it (at most
+// WIDTH + DROPPING_STORES_PAST past what it keeps, which is at most the
+// chunk itself: never into the chunk after that), so each chunk is
+// loaded a chunk ahead, before the stores of the one before can reach it,
+// and a chunk with CRs is copied to the side with the bytes after it that
+// the step reads, which it reads from there.  The last chunks, too few for
+// that, go to the portable twin.
+VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t count,
+                                                   std::size_t (*rest)(char8_t*, std::size_t))
+{
+    constexpr unsigned WIDTH = Bytes::WIDTH;
+    constexpr std::size_t SIDE = 2 * WIDTH + 2;
+    static_assert(WIDTH + DROPPING_READS_PAST <= SIDE);
+    if (count < SIDE) return rest(data, count);
+    const Bytes::Vector crs = Bytes::all(CR);
+    alignas(32) char8_t side[SIDE];
+    const Reach from_side = {side + SIDE, nullptr};
+    char8_t* next = data;
+    char8_t* raw = data;
+    char8_t* const end = data + count;
+    Bytes::Vector chunk = Bytes::load(raw);
+    for (; end - raw >= static_cast<std::ptrdiff_t>(SIDE); raw += WIDTH) {
+        Bytes::Vector following = Bytes::load(raw + WIDTH);
+        std::uint64_t marks = Bytes::where(chunk, crs);
+        // The stores keep out of the chunk after the next one.
+        const Reach reach = {from_side.read_end, raw + 2 * WIDTH};
+        if (!marks) {
+            store_within(next, chunk, reach);
+            next += WIDTH;
+        } else {
+            Bytes::store(side, chunk);
+            Bytes::store(side + WIDTH, following);
+            side[2 * WIDTH] = raw[2 * WIDTH];
+            side[2 * WIDTH + 1] = raw[2 * WIDTH + 1];
+            next += copy_dropping_crs(next, side, chunk, marks, WIDTH, reach);
+        }
+        chunk = following;
+    }
+    // The chunk at `raw` as it was, before the stores of the one before
+    // reached it, and then the rest as it stands.
+    Bytes::store(raw, chunk);
+    auto left = static_cast<std::size_t>(end - raw);
+    std::size_t kept = rest(raw, left);
+    std::memmove(next, raw, kept);
+    return static_cast<std::size_t>(next - data) + kept;
+}
+
+// The text writing of a span into a block: stores the text from `data` to
+// `end` at `out` with each LF as CR LF, a chunk at a time, as long as the
+// span holds what a chunk's step reads and the room up to `out_end` what
+// it stores; gives the new `out` and moves `data` past what it stored.
+// The caller stores the rest.
+VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const char8_t*& data,
+                                           const char8_t* end)
+{
+    constexpr unsigned WIDTH = Bytes::WIDTH;
+    constexpr std::ptrdiff_t READS = WIDTH + ADDING_READS_PAST;
+    constexpr std::ptrdiff_t STORES = 2 * WIDTH + ADDING_STORES_PAST;
+    const Bytes::Vector lfs = Bytes::all(LF);
+    const Reach reach = {end, out_end};
+    const char8_t* from = data;
+    for (; end - from >= READS && out_end - out >= STORES; from += WIDTH) {
+        Bytes::Vector bytes = Bytes::load(from);
+        std::uint64_t marks = Bytes::where(bytes, lfs);
+        if (!marks) {
+            store_within(out, bytes, reach);
+            out += WIDTH;
+        } else {
+            out += copy_adding_crs(out, from, bytes, marks, WIDTH, reach);
+        }
+    }
+    data = from;
+    return out;
+}

@@ -1,0 +1,26 @@
+// The DOS text rule in bulk, for the streams: text reading drops every CR
+// (0x0D), wherever it stands; text writing stores each LF (0x0A) as CR LF.
+// (A text load also ends before its first 0x1A; the stream cuts it there
+// before it drops the CRs.)  Each fast path has its own way of doing it
+// (scan/fast_paths.hpp), all giving the same bytes: the vector widths a
+// chunk at a time (scan/text_by_vectors.inl, which the vector scan uses
+// too), and the portable twin a span at a time, with memchr between the
+// bytes that matter.
+#pragma once
+
+#include "scan/fast_paths.hpp"
+
+#include <cstddef>
+
+// Text reading of a load, in place: packs the `count` bytes at `data` that
+// are not CR where they stand, in order, and gives how many there are.
+std::size_t drop_crs_in_place(FastPath path, char8_t* data, std::size_t count);
+
+// Text writing into a block: stores the bytes from `data` to `end` at
+// `out` with each LF as CR LF, as far as the room up to `out_end` holds
+// them; gives the new `out` and moves `data` past what it stored.  It
+// stops early only where the room is full, or where one byte of room is
+// left and the next byte is an LF, whose CR LF the caller splits across
+// the write-out.
+char8_t* add_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
+                      const char8_t* end);
