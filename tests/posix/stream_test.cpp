@@ -104,6 +104,51 @@ TEST_P(StreamWriting, TextIsTheSameInLargeAndSmallBlocks)
     }
 }
 
+// The text writing of a span into a block, on each fast path: each LF as
+// CR LF, for spans of every length around the chunks' steps with an LF at
+// every place, the room as large as the text needs and as small as one
+// byte; it stops only at the end of the span, where the room is full, or
+// where one byte of room is left before an LF.  The span and the room are
+// exactly as long as they are said to be, so that a step that reads or
+// stores past them is caught.
+TEST_P(StreamWriting, AddingCrsIntoABlockStopsOnlyWhereItMust)
+{
+    std::vector<std::string> texts;
+    for (std::size_t length = 0; length <= 100; ++length) {
+        texts.push_back(std::string(length, 'x'));
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string one(length, 'x');
+            one[at] = '\n';
+            texts.push_back(one);
+            if (at + 1 < length) one[at + 1] = '\n';
+            texts.push_back(one);
+        }
+    }
+    texts.push_back(std::string(100, '\n'));
+    for (const auto& text : texts) {
+        std::string want;
+        for (char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (std::size_t room : {want.size() + 100, want.size(), want.size() / 2, std::size_t{1}}) {
+            std::vector<char8_t> span(text.begin(), text.end());
+            std::vector<char8_t> block(room);
+            const char8_t* data = span.data();
+            const char8_t* end = span.data() + span.size();
+            char8_t* out = add_crs_into(path(), block.data(), block.data() + room, data, end);
+            std::string stored(block.begin(), block.begin() + (out - block.data()));
+            std::size_t taken = static_cast<std::size_t>(data - span.data());
+            std::string of_taken;
+            for (char c : text.substr(0, taken))
+                of_taken += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            ASSERT_EQ(show(stored), show(of_taken)) << show(text) << ", room " << room;
+            bool at_end = data == end;
+            bool full = out == block.data() + room;
+            bool before_lf = !at_end && *data == LF && out + 1 == block.data() + room;
+            EXPECT_TRUE(at_end || full || before_lf)
+                << show(text) << ", room " << room << ", stopped after " << taken;
+        }
+    }
+}
+
 ON_EACH_FAST_PATH(StreamReading);
 ON_EACH_FAST_PATH(StreamWriting);
 
