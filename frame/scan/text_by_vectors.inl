@@ -121,9 +121,9 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
 // text writing, an LF comes after a run in the Elm form, and the CRs and
 // the LFs after a run go.  It reads up to from + count +
 // MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
-VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes, unsigned count,
-                                          std::uint64_t goes, std::uint64_t comes, char8_t coming,
-                                          const Reach& reach)
+VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                          unsigned count, std::uint64_t goes, std::uint64_t comes,
+                                          char8_t coming, const Reach& reach)
 {
     store_within(to, bytes, reach);
     for (std::uint64_t places = goes | comes; places; places &= places - 1) {
@@ -154,7 +154,7 @@ VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Byte
 VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t count,
                                                    std::size_t (*rest)(char8_t*, std::size_t))
 {
-    constexpr unsigned WIDTH = Bytes::WIDTH;
+    constexpr std::size_t WIDTH = Bytes::WIDTH;
     constexpr std::size_t SIDE = 2 * WIDTH + 2;
     static_assert(WIDTH + DROPPING_READS_PAST <= SIDE);
     if (count < SIDE) return rest(data, count);
@@ -178,7 +178,7 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
             Bytes::store(side + WIDTH, following);
             side[2 * WIDTH] = raw[2 * WIDTH];
             side[2 * WIDTH + 1] = raw[2 * WIDTH + 1];
-            next += copy_dropping_crs(next, side, chunk, marks, WIDTH, reach);
+            next += copy_dropping_crs(next, side, chunk, marks, Bytes::WIDTH, reach);
         }
         chunk = following;
     }
@@ -199,7 +199,7 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
 VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const char8_t*& data,
                                            const char8_t* end)
 {
-    constexpr unsigned WIDTH = Bytes::WIDTH;
+    constexpr std::size_t WIDTH = Bytes::WIDTH;
     constexpr std::ptrdiff_t READS = WIDTH + ADDING_READS_PAST;
     constexpr std::ptrdiff_t STORES = 2 * WIDTH + ADDING_STORES_PAST;
     const Bytes::Vector lfs = Bytes::all(LF);
@@ -212,7 +212,7 @@ VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const
             store_within(out, bytes, reach);
             out += WIDTH;
         } else {
-            out += copy_adding_crs(out, from, bytes, marks, WIDTH, reach);
+            out += copy_adding_crs(out, from, bytes, marks, Bytes::WIDTH, reach);
         }
     }
     data = from;

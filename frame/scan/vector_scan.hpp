@@ -370,7 +370,7 @@ class VectorScan {
     {
         constexpr unsigned AT_ONCE = 4;
         constexpr std::ptrdiff_t AHEAD = (AT_ONCE - 1) * std::ptrdiff_t{CHUNK};
-        constexpr std::ptrdiff_t STORES = AT_ONCE * CHUNK * (TEXT_OUT ? 2 : 1) + STORES_PAST;
+        constexpr std::ptrdiff_t STORES = AT_ONCE * std::ptrdiff_t{CHUNK} * (TEXT_OUT ? 2 : 1) + STORES_PAST;
         const Values values;
         char8_t* to = room_.out;
         while (last - from >= AHEAD && room_.end() - to >= STORES) {
