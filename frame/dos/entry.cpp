@@ -32,12 +32,13 @@ extern "C" [[noreturn]] void start_program()
 // one line on standard error, which COMMAND.COM never redirects, and the
 // status 1.
 //
-// Every instruction before the 386 start-up names its 16-bit form: in
-// -m16 code a plain pushf, push or pop is the 32-bit one, which an 8086
-// does not have.
+// Every instruction before the 386 start-up names its 16-bit form
+// (pushfw, popw), the one an 8086 has: the compiled code takes the 32-bit
+// forms, which only a 386 has, and the two must not be mistaken.
 asm(".section .text.start, \"ax\"\n"
     ".globl _start\n"
     "_start:\n"
+    // Bits 12-15 cleared: an 8086 keeps them set.
     "    pushfw\n"
     "    popw %dx\n"
     "    movw %dx, %ax\n"
@@ -51,6 +52,7 @@ asm(".section .text.start, \"ax\"\n"
     "    andw $0xf000, %ax\n"
     "    cmpw $0xf000, %ax\n"
     "    je .Lbefore_386\n"
+    // Bits 12-15 set: a 286 keeps them clear.
     "    movw %dx, %ax\n"
     "    orw $0xf000, %ax\n"
     "    pushw %ax\n"
