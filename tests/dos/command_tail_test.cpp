@@ -62,21 +62,21 @@ constexpr const char* LONGEST_WORDS =
 struct Row {
     const char* label;
     unsigned length;  // the byte at 80h
+    int count;        // of the arguments, the program's name among them
     std::string_view text;
-    int count;
     const char* words;
 };
 
 const Row ROWS[] = {
-    {"an empty tail", 0, "\r", 1, ""},
-    {"two words", 7, " IN OUT\r", 3, "IN|OUT|"},
-    {"blanks and tabs", 13, "\t IN  \t OUT \t\r", 3, "IN|OUT|"},
-    {"a CR inside the count parts words", 4, " A\rB\r", 3, "A|B|"},
-    {"the count ends the text", 3, " IN OUT\r", 2, "IN|"},
-    {"names as DOS writes them", 26, " C:\\MAIL\\IN.ELM ..\\OUT.WAF\r", 3, "C:\\MAIL\\IN.ELM|..\\OUT.WAF|"},
-    {"the longest tail", 127, LONGEST, 65, LONGEST_WORDS},
-    {"a count past the prefix's end", 255, LONGEST, 65, LONGEST_WORDS},
-    {"a count of 128", 128, LONGEST, 65, LONGEST_WORDS},
+    {"an empty tail", 0, 1, "\r", ""},
+    {"two words", 7, 3, " IN OUT\r", "IN|OUT|"},
+    {"blanks and tabs", 13, 3, "\t IN  \t OUT \t\r", "IN|OUT|"},
+    {"a CR inside the count parts words", 4, 3, " A\rB\r", "A|B|"},
+    {"the count ends the text", 3, 2, " IN OUT\r", "IN|"},
+    {"names as DOS writes them", 26, 3, " C:\\MAIL\\IN.ELM ..\\OUT.WAF\r", "C:\\MAIL\\IN.ELM|..\\OUT.WAF|"},
+    {"the longest tail", 127, 65, LONGEST, LONGEST_WORDS},
+    {"a count past the prefix's end", 255, 65, LONGEST, LONGEST_WORDS},
+    {"a count of 128", 128, 65, LONGEST, LONGEST_WORDS},
 };
 
 TEST(CommandTail, Words)
