@@ -1,7 +1,7 @@
 // A test-only interpreter of the few real-mode instructions with which the
 // DOS programs tell an 8086 or a 286 from a 386, run on the built .COM
-// image: no emulator of this machine's packages goes below a 386 without
-// a ROM of its own.
+// image: the emulators that can be installed here run a 386 or later, or
+// need a ROM of their own.
 //
 // It knows the instructions of the 8086 that the processor check uses, and
 // no more: every other opcode ends the run as one it does not know, so
