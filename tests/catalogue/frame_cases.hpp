@@ -85,6 +85,11 @@ inline std::vector<Case> frame_cases_of(const Side& s)
         refused("three arguments", EVERY_HOST, {"IN", "OUT", "MORE"}, {in}, s.syntax,
                 {missing("OUT"), missing("MORE")}),
         refused("four arguments", EVERY_HOST, {"A", "B", "C", "D"}, {in}, s.syntax, {missing("C")}),
+        // As many as a DOS command tail can hold, 64 words in 127 bytes.
+        // No DOS command line carries as many: the tail itself is split
+        // by the DOS start-up's own test.
+        refused("sixty-four arguments", POSIX | WINDOWS, std::vector<std::string>(64, "A"), {in}, s.syntax,
+                {missing("A")}),
 
         // The success line names both paths exactly as given.
         ok("success", EVERY_HOST, {"IN", "OUT"}, {in}, "OUT"),
