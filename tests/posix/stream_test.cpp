@@ -36,10 +36,11 @@ void write_through(const std::string& path, const char* mode, std::string_view d
     EXPECT_TRUE(support::write_through(path, mode, data, block)) << "writing " << path << " with " << mode;
 }
 
-// The text reading drops CRs sixteen bytes at a time where the processor
-// can, and a piece at a time elsewhere, in place: both give the same bytes,
-// for CRs at every place of a 16-byte group, alone, in pairs, or filling
-// it.
+// The text reading drops CRs in place 32 bytes at a time where the
+// processor has AVX2 (sixteen where it has SSSE3 only), and a piece at a
+// time elsewhere: the way this processor takes gives the same bytes as the
+// piece-at-a-time one, for CRs at every place of a 32-byte group, alone,
+// in pairs, or filling it.
 TEST(StreamReading, BothWaysOfDroppingCrsAgree)
 {
     std::mt19937 random(512);
