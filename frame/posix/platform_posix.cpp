@@ -23,6 +23,16 @@ int call_fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 
 int descriptor(FileHandle file) { return static_cast<int>(file); }
 
+// A call that a signal interrupted before it did anything is made again;
+// every other result, a failure too, is the caller's.
+template <typename Call>
+auto retried(Call call)
+{
+    auto result = call();
+    while (result < 0 && errno == EINTR) result = call();
+    return result;
+}
+
 FileKind kind_of(mode_t mode)
 {
     if (S_ISREG(mode)) return FileKind::disk;
@@ -60,10 +70,7 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
     // bytes reach a real reader or the write fails.
     case OpenFor::appending: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
-    int fd;
-    do {
-        fd = system_calls.open(path, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = retried([&] { return system_calls.open(path, flags, 0666); });
     if (fd < 0) return NO_FILE;
 
     // POSIX lets a folder be opened for reading: the facts tell.
@@ -79,19 +86,13 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 
 std::ptrdiff_t read_file(FileHandle file, void* data, std::size_t count)
 {
-    ssize_t got;
-    do {
-        got = system_calls.read(descriptor(file), data, count);
-    } while (got < 0 && errno == EINTR);
+    ssize_t got = retried([&] { return system_calls.read(descriptor(file), data, count); });
     return got < 0 ? -1 : got;
 }
 
 std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
 {
-    ssize_t put;
-    do {
-        put = system_calls.write(descriptor(file), data, count);
-    } while (put < 0 && errno == EINTR);
+    ssize_t put = retried([&] { return system_calls.write(descriptor(file), data, count); });
     return put <= 0 ? -1 : put;
 }
 

@@ -95,31 +95,25 @@ void SessionRunner::open_to_the_session()
     }
 }
 
-DosboxRunner::DosboxRunner(fs::path drive, std::string dosbox)
-    : SessionRunner(std::move(drive), "C:\\"), dosbox_(std::move(dosbox))
+DosboxRunner::DosboxRunner(fs::path drive, std::string dosbox_run)
+    : SessionRunner(std::move(drive), "C:\\"), dosbox_run_(std::move(dosbox_run))
 {
 }
 
+// DOSBox's home, where dosbox-run writes its configuration, is the folder
+// above C:, which the session may write.
 bool DosboxRunner::run_session()
 {
-    fs::path home = drive().parent_path();
-    std::ofstream(home / "dosbox.conf")
-        << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
-           "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n";
-    fs::permissions(home / "dosbox.conf", fs::perms::all);
+    std::string home = drive().parent_path().string();
+    std::string c_drive = drive().string();
     pid_t child = ::fork();
     if (child == 0) {
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
-        std::string conf = (home / "dosbox.conf").string();
-        std::string mount = "mount c " + drive().string();
         (void)std::freopen("/dev/null", "w", stdout);
         (void)std::freopen("/dev/null", "w", stderr);
         ::alarm(240);
-        ::execl(dosbox_.c_str(), dosbox_.c_str(), "-conf", conf.c_str(), "-noconsole", "-c", mount.c_str(),
-                "-c", "c:", "-c", "call TABLE.BAT", "-c", "exit", static_cast<char*>(nullptr));
+        ::execl(dosbox_run_.c_str(), dosbox_run_.c_str(), home.c_str(), c_drive.c_str(), "TABLE.BAT",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

@@ -40,16 +40,16 @@ class SessionRunner : public catalogue::Runner {
     std::vector<std::string> read_only_;
 };
 
-// Runs the batch in one headless DOSBox session, as an unprivileged user
-// when we are root, so that a file without write permission is a
-// read-only file to DOS as well.
+// Runs the batch in one headless DOSBox session, set up by `dosbox_run`
+// (tests/dos/dosbox-run), as an unprivileged user when we are root, so
+// that a file without write permission is a read-only file to DOS as well.
 class DosboxRunner final : public SessionRunner {
   public:
-    DosboxRunner(std::filesystem::path drive, std::string dosbox);
+    DosboxRunner(std::filesystem::path drive, std::string dosbox_run);
 
   private:
     bool run_session() override;
-    std::string dosbox_;
+    std::string dosbox_run_;
 };
 
 // Runs the batch in one FreeDOS session, where a read-only file gets the

@@ -1,10 +1,10 @@
-// dos_table DOSBOX TOLVANE.COM MERISK.COM RUN.COM
+// dos_table DOSBOX-RUN TOLVANE.COM MERISK.COM RUN.COM
 // dos_table --freedos BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM
 //
 // Runs the catalogue that every host runs through the DOS programs, in one
-// headless DOSBox session, or with --freedos in one FreeDOS session in
-// QEMU booted from BOOT.IMG (dos_sessions.hpp), and compares what each run
-// left with the catalogue.
+// headless DOSBox session set up by DOSBOX-RUN (tests/dos/dosbox-run), or
+// with --freedos in one FreeDOS session in QEMU booted from BOOT.IMG
+// (dos_sessions.hpp), and compares what each run left with the catalogue.
 
 #include "catalogue/check.hpp"
 #include "dos_sessions.hpp"
@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     argc -= freedos;
     argv += freedos;
     if (argc != 5) {
-        (void)std::fprintf(stderr,
-                           "usage: dos_table {DOSBOX | --freedos BOOT.IMG} TOLVANE.COM MERISK.COM RUN.COM\n");
+        (void)std::fprintf(
+            stderr, "usage: dos_table {DOSBOX-RUN | --freedos BOOT.IMG} TOLVANE.COM MERISK.COM RUN.COM\n");
         return 2;
     }
     if (freedos && dos::skip_without_boot_image(argv[1])) return dos::SKIPPED;
