@@ -22,7 +22,7 @@ endif()
 
 # The texts as the program holds them, each constant by its name.
 file(READ "${MESSAGES}" source)
-foreach(name SYNTAX_START SYNTAX_END CANNOT_OPEN_INPUT CANNOT_OPEN_OUTPUT CANNOT_CLOSE
+foreach(name ATTRIBUTION SYNTAX_START SYNTAX_END CANNOT_OPEN_INPUT CANNOT_OPEN_OUTPUT CANNOT_CLOSE
              SUCCESS_START SUCCESS_MIDDLE SUCCESS_END)
     if(NOT source MATCHES "[ \t\n]${name}[ \t\n]*=[ \t\n]*\"([^\"]*)\"")
         message(FATAL_ERROR "${MESSAGES} has no text named ${name}")
@@ -30,7 +30,15 @@ foreach(name SYNTAX_START SYNTAX_END CANNOT_OPEN_INPUT CANNOT_OPEN_OUTPUT CANNOT
     set(${name} "${CMAKE_MATCH_1}")
 endforeach()
 
+# The attribution names the release, so that a newcomer knows which one the
+# manual describes.
+string(FIND "${ATTRIBUTION}" "${VERSION}" at)
+if(NOT VERSION OR at EQUAL -1)
+    message(FATAL_ERROR "The attribution line does not name the version ${VERSION}:\n  ${ATTRIBUTION}\n")
+endif()
+
 foreach(expected
+        "${ATTRIBUTION}"
         "${SYNTAX_START}${program}${SYNTAX_END}"
         "${CANNOT_OPEN_INPUT}"
         "${CANNOT_OPEN_OUTPUT}"
