@@ -7,8 +7,13 @@
 # cmake/dos-package.cmake).  The tests have no install rules, so they are
 # in none.  With SOURCE_DATE_EPOCH set, two builds give the same bytes.
 set(CPACK_PACKAGE_NAME "tolvane-merisk")
+# Who maintains the packages, and where they are published: the same in
+# every package.  The project has no address and no site of its own yet;
+# whoever publishes the packages sets both.  An address under .invalid
+# reaches no one, and the FreeDOS package leaves it out.
 set(CPACK_PACKAGE_CONTACT "Tolvane and Merisk maintainers <maintainers@tolvane-merisk.invalid>"
     CACHE STRING "The packages' maintainer, as Name <address>")
+set(TOLVANE_PRIMARY_SITE "" CACHE STRING "Where the packages are published, a URL; empty while nowhere")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters between Elm and Waffle 1.65 mailboxes")
 # Lines of the Debian package's long description stay within 72 columns.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -23,9 +28,9 @@ if(TOLVANE_HOST STREQUAL "dos")
     set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
     set(CPACK_COMPONENTS_ALL dos freedos)
     set(CPACK_COMPONENTS_GROUPING IGNORE)
-    set(CPACK_ARCHIVE_DOS_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos")
-    # A FreeDOS package is named after the package, in eight letters:
-    # tolvane.zip, which DOS shows as TOLVANE.ZIP.
+    # DOS names, both (cmake/dos-package.cmake): tolv100.zip and
+    # tolvane.zip, which DOS shows as TOLV100.ZIP and TOLVANE.ZIP.
+    set(CPACK_ARCHIVE_DOS_FILE_NAME "${TOLVANE_DOS_ZIP}")
     set(CPACK_ARCHIVE_FREEDOS_FILE_NAME "tolvane")
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(WIN32)

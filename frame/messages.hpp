@@ -6,8 +6,13 @@
 
 namespace messages {
 
-// The banner's second line, the same in both programs.
-constexpr std::string_view ATTRIBUTION = "Ported from MS-DOS; the mailbox bytes stay exactly as they were.";
+// The banner's second line, the same in both programs and on every host:
+// the release, its licence, and where a newcomer finds the manual (the
+// manual page on POSIX systems; in the Windows and DOS packages,
+// README.TXT, which names the manual's files).  The manual pages' test
+// holds it to the project's version.
+constexpr std::string_view ATTRIBUTION =
+    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.";
 
 constexpr std::string_view SYNTAX_START = "Syntax:  ";
 constexpr std::string_view SYNTAX_END = " inpath outpath";

@@ -23,8 +23,11 @@ constexpr std::uint32_t ACCESS_DENIED = 5;
 // write-protected disk) was failed by the handler the host installs.
 constexpr std::uint32_t FAILED_BY_CRITICAL_HANDLER = 83;
 
-// The device information bit of a character device.
+// The device information bit of a character device, and, of a character
+// device only, the bit of the null device NUL (of a disk file, the low
+// bits are its drive).
 constexpr std::uint32_t IS_CHARACTER_DEVICE = 0x80;
+constexpr std::uint32_t IS_NULL_DEVICE = 0x04;
 
 // The size of the buffer TRUENAME fills.
 constexpr std::uint16_t CANONICAL_NAME_SIZE = 128;

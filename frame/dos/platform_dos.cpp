@@ -5,7 +5,9 @@
 // every write; it has no inodes, so a file is known by its canonical name
 // (TRUENAME), which is the same for every name of a local file.  A write
 // of no bytes would cut the file off at the current place, so none is ever
-// made.
+// made.  NUL is an empty file to read, as on MS-DOS: FreeDOS and DOSBox
+// fill every read of it instead, and an input that never ends would fill
+// the output's disk.
 
 #include "dos_calls.hpp"
 #include "platform.hpp"
@@ -16,12 +18,14 @@ namespace {
 
 using namespace dos;
 
-// What DOS does not keep for a handle: whether it appends.  Handles are
-// small numbers; a few are open at a time.
+// What DOS does not keep for a handle: whether it appends, and whether it
+// is NUL, whose reads end at once.  Handles are small numbers; a few are
+// open at a time.
 constexpr int SLOTS = 8;
 struct Slot {
     FileHandle handle = NO_FILE;
     bool appends = false;
+    bool null_device = false;
 };
 Slot slots[SLOTS];
 
@@ -34,11 +38,16 @@ Slot* slot_of(FileHandle handle)
 
 std::uint16_t dos_handle(FileHandle file) { return static_cast<std::uint16_t>(file); }
 
-FileKind kind_of(FileHandle handle)
+FileKind kind_of(Result information)
 {
-    Result information = dos_calls.device_information(dos_handle(handle));
     if (information.failed) return FileKind::unknown;
     return information.value & IS_CHARACTER_DEVICE ? FileKind::character_device : FileKind::disk;
+}
+
+bool is_null_device(Result information)
+{
+    constexpr std::uint32_t NUL = IS_CHARACTER_DEVICE | IS_NULL_DEVICE;
+    return !information.failed && (information.value & NUL) == NUL;
 }
 
 // The canonical name of `path`; a length of 0 when DOS cannot give it.
@@ -66,11 +75,12 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
     if (opened.failed && appends && opened.value == FILE_NOT_FOUND) opened = dos_calls.create_new(path);
     if (opened.failed) return NO_FILE;
     FileHandle handle = opened.value;
-    *slot = {handle, appends};
+    Result information = dos_calls.device_information(dos_handle(handle));
+    *slot = {handle, appends, is_null_device(information)};
 
     // DOS opens no folder, so a handle is a disk file or a device.  The
     // size of an appending file is where its end is.
-    facts.kind = kind_of(handle);
+    facts.kind = kind_of(information);
     if (facts.kind == FileKind::disk) {
         if (appends) {
             Result end = dos_calls.seek_end(dos_handle(handle));
@@ -84,6 +94,8 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 
 std::ptrdiff_t read_file(FileHandle file, void* data, std::size_t count)
 {
+    Slot* slot = slot_of(file);
+    if (slot && slot->null_device) return 0;
     if (count > 0xFFF0) count = 0xFFF0;
     Result got = dos_calls.read(dos_handle(file), data, static_cast<std::uint16_t>(count));
     return got.failed ? -1 : static_cast<std::ptrdiff_t>(got.value);
@@ -110,7 +122,7 @@ int close_file(FileHandle file)
 FileHandle console_handle(Console which, FileKind& kind)
 {
     FileHandle handle = which == Console::standard_output ? 1 : 2;
-    kind = kind_of(handle);
+    kind = kind_of(dos_calls.device_information(dos_handle(handle)));
     return handle;
 }
 

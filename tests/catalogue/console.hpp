@@ -24,18 +24,18 @@ inline Text plain(std::string_view text) { return {std::string(text), std::strin
 
 inline const Text TOLVANE_BANNER = {
     "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\n"
-    "Ported from MS-DOS; the mailbox bytes stay exactly as they were.\n"
+    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\n"
     "\n",
     "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"
-    "Ported from MS-DOS; the mailbox bytes stay exactly as they were.\r\n"
+    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n"
     "\r\n"};
 
 inline const Text MERISK_BANNER = {
     "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm or PCElm.\n"
-    "Ported from MS-DOS; the mailbox bytes stay exactly as they were.\n"
+    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\n"
     "\n",
     "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm or PCElm.\r\n"
-    "Ported from MS-DOS; the mailbox bytes stay exactly as they were.\r\n"
+    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n"
     "\r\n"};
 
 inline const Text TOLVANE_SYNTAX = {"Syntax:  tolvane inpath outpath\n\n",

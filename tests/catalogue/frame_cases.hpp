@@ -39,14 +39,16 @@ struct Side {
     const Text& banner;
     const Text& syntax;
     const char* converted;  // MAILBOX appended to a new output
+    const char* empty;      // an empty input converted into a new output
 };
 
 // A mailbox both programs accept: an Elm mailbox of one message, which to
 // merisk is a run directly followed by an empty line.
 inline constexpr const char* MAILBOX = "01*4 0A 41 0A";
 
-inline const Side TOLVANE_SIDE = {Program::tolvane, TOLVANE_BANNER, TOLVANE_SYNTAX, "01*4 41 0D 0A 01*4"};
-inline const Side MERISK_SIDE = {Program::merisk, MERISK_BANNER, MERISK_SYNTAX, "01*4 0A 0A 41 0A"};
+inline const Side TOLVANE_SIDE = {Program::tolvane, TOLVANE_BANNER, TOLVANE_SYNTAX, "01*4 41 0D 0A 01*4",
+                                  "01*4"};
+inline const Side MERISK_SIDE = {Program::merisk, MERISK_BANNER, MERISK_SYNTAX, "01*4 0A 0A 41 0A", ""};
 
 // The rows for one program.
 inline std::vector<Case> frame_cases_of(const Side& s)
@@ -116,6 +118,22 @@ inline std::vector<Case> frame_cases_of(const Side& s)
          s.banner + success("IN", "NUL"),
          none,
          {in_unchanged}},
+
+        // A null device as the input is an empty mailbox: its first read
+        // gives the end, on every host (FreeDOS and DOSBox would fill
+        // every read of NUL for ever).
+        {{"a null device as the input", s.program, {"/dev/null", "OUT"}, {}, {"OUT"}},
+         POSIX,
+         0,
+         s.banner + success("/dev/null", "OUT"),
+         none,
+         {holds("OUT", s.empty)}},
+        {{"a null device as the input", s.program, {"NUL", "OUT"}, {}, {"OUT"}},
+         WINDOWS | DOS,
+         0,
+         s.banner + success("NUL", "OUT"),
+         none,
+         {holds("OUT", s.empty)}},
 
         // The input: a missing one creates no output.
         refused("missing input", EVERY_HOST, {"NOSUCH", "OUT"}, {}, OPEN_INPUT, {missing("OUT")}),

@@ -34,6 +34,7 @@ struct State {
     std::string folder;
     std::map<std::uint16_t, int> descriptors;  // DOS handle -> descriptor of the build machine
     std::map<std::uint16_t, bool> devices;     // the handles of NUL
+    std::size_t null_bytes_read = 0;
     long long free_bytes = -1;
     bool handler_installed = false;
     bool asked = false;
@@ -109,8 +110,13 @@ Result give_handle(int fd)
     return ok(handle);
 }
 
-// NUL, in any folder, is the null device: it takes every byte and gives
-// none.
+// NUL, in any folder, is the null device.  It takes every byte, and, as on
+// FreeDOS and in DOSBox, fills every read with zeroes and never gives the
+// end of the file: a host that reads it must stop by itself.  So that a
+// host that does not is a failed test and not a full disk, reads of NUL
+// fail after NULL_READ_LIMIT bytes.
+constexpr std::size_t NULL_READ_LIMIT = 65536;
+
 bool is_null_device(const char* path)
 {
     std::string name;
@@ -157,6 +163,12 @@ Result dos_read(std::uint16_t handle, void* data, std::uint16_t count)
 {
     int fd = descriptor_of(handle);
     if (fd < 0) return error(INVALID_HANDLE);
+    if (state.devices.count(handle)) {
+        if (state.null_bytes_read >= NULL_READ_LIMIT) return error(platform::dos::ACCESS_DENIED);
+        state.null_bytes_read += count;
+        std::memset(data, 0, count);
+        return ok(count);
+    }
     ssize_t got = ::read(fd, data, count);
     return got < 0 ? error(platform::dos::ACCESS_DENIED) : ok(static_cast<std::uint32_t>(got));
 }
@@ -206,7 +218,8 @@ Result dos_close(std::uint16_t handle)
 Result dos_device_information(std::uint16_t handle)
 {
     if (descriptor_of(handle) < 0) return error(INVALID_HANDLE);
-    return ok(state.devices.count(handle) ? platform::dos::IS_CHARACTER_DEVICE | 0x04 : 2);
+    return ok(state.devices.count(handle) ? platform::dos::IS_CHARACTER_DEVICE | platform::dos::IS_NULL_DEVICE
+                                          : 2);
 }
 
 Result dos_truename(const char* path, char* canonical_name)

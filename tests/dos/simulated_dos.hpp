@@ -4,13 +4,15 @@
 //
 // Drive C: is the folder.  Names are DOS names: no case, "\" or "/"
 // between the parts, "." and "..", an optional "C:"; NUL is the null
-// device.  The files of the folder carry their names in capitals.  A file without write permission
-// on the build machine is a read-only file to DOS.  What DOS does is
-// kept where it matters to the host: an open of a folder or of a
-// read-only file for writing is refused, creating a file that is there
-// fails, a write of no bytes cuts the file off where it stands, a full
-// disk takes fewer bytes than asked without an error, and a critical
-// error asks the user unless the handler that fails it was installed.
+// device, which, as on FreeDOS and in DOSBox, never ends when read.  The
+// files of the folder carry their names in capitals.  A file without
+// write permission on the build machine is a read-only file to
+// DOS.  What DOS does is kept where it matters to the host: an open of
+// a folder or of a read-only file for writing is refused, creating a
+// file that is there fails, a write of no bytes cuts the file off where
+// it stands, a full disk takes fewer bytes than asked without an error,
+// and a critical error asks the user unless the handler that fails it
+// was installed.
 #pragma once
 
 #include "dos_calls.hpp"
