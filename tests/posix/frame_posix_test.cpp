@@ -3,13 +3,14 @@
 // and FIFOs as the output.
 
 #include "frame_fixture.hpp"
+#include "posix/fifo_reader.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <string_view>
 
 namespace frame_test {
 namespace {
@@ -102,19 +103,27 @@ TEST_P(Frame, NewOutputIsOrdinaryWithTheUmask)
 }
 
 // Reads the FIFO `path`, after `delay`, until its end or until `limit`
-// bytes have come, then closes it.
-std::string read_fifo(const std::string& path, std::chrono::milliseconds delay, std::size_t limit)
-{
-    std::this_thread::sleep_for(delay);
-    std::string got;
-    int fd = ::open(path.c_str(), O_RDONLY);
-    char chunk[4096];
-    for (ssize_t n;
-         got.size() < limit && (n = ::read(fd, chunk, std::min(sizeof chunk, limit - got.size()))) > 0;)
-        got.append(chunk, static_cast<std::size_t>(n));
-    ::close(fd);
-    return got;
-}
+// bytes have come, then closes it; the reader ends with the run.
+class FifoBytes {
+  public:
+    FifoBytes(const std::string& path, std::chrono::milliseconds delay, std::size_t limit)
+        : reader_(path, delay, [this, limit](std::string_view piece) {
+              got_.append(piece.substr(0, limit - got_.size()));
+              return got_.size() < limit;
+          })
+    {
+    }
+    // What came, once the run has ended.
+    const std::string& finish()
+    {
+        reader_.finish();
+        return got_;
+    }
+
+  private:
+    std::string got_;
+    test::FifoReader reader_;
+};
 
 // A FIFO as the output: the probe must not wait for a writer, and every
 // byte reaches the reader, also one that comes only after the program has
@@ -127,12 +136,10 @@ TEST_P(Frame, FifoOutputReachesItsReader)
     for (auto delay : {std::chrono::milliseconds{0}, std::chrono::milliseconds{300}}) {
         test::remove(out);
         ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
-        std::string got;
-        std::thread reader([&] { got = read_fifo(out, delay, std::string::npos); });
+        FifoBytes reader(out, delay, std::string::npos);
         auto result = run({"in", "out"});
-        reader.join();
+        EXPECT_EQ(reader.finish(), program().appends_to_existing);
         EXPECT_EQ(result.status, 0) << result.error;
-        EXPECT_EQ(got, program().appends_to_existing);
     }
 }
 
@@ -144,9 +151,9 @@ TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
     for (int i = 0; i < 200000; ++i) big += MAILBOX;
     test::write_file(in, big);
     ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
-    std::thread reader([&] { read_fifo(out, std::chrono::milliseconds{0}, 10); });
+    FifoBytes reader(out, std::chrono::milliseconds{0}, 10);
     auto result = run({"in", "out"});
-    reader.join();
+    EXPECT_EQ(reader.finish().size(), 10u);
     expect_failure(result, CLOSE);
 }
 
