@@ -3,10 +3,14 @@
 // working folder.
 
 #include "catalogue/in_process.hpp"
+#include "support.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace catalogue::in_process {
@@ -49,6 +53,24 @@ void leave()
         ::dup2(saved[fd - 1], fd);
         ::close(saved[fd - 1]);
     }
+}
+
+bool where_read_only_is_refused(const std::function<bool()>& work)
+{
+    if (::geteuid() != 0) return work();
+    (void)std::fflush(stdout);
+    (void)std::fflush(stderr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(test::RUN_SECONDS);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0) return false;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace catalogue::in_process
