@@ -6,7 +6,10 @@
 #include "posix/fifo_reader.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -155,6 +158,91 @@ TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
     auto result = run({"in", "out"});
     EXPECT_EQ(reader.finish().size(), 10u);
     expect_failure(result, CLOSE);
+}
+
+// A pseudo-terminal, both ends held by the test, its terminal end raw, so
+// that the line discipline adds no CR of its own.
+class Terminal {
+  public:
+    Terminal()
+    {
+        ours_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (ours_ < 0 || ::grantpt(ours_) != 0 || ::unlockpt(ours_) != 0) return;
+        char name[128];
+        if (::ptsname_r(ours_, name, sizeof name) != 0) return;
+        path_ = name;
+        end_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        if (end_ < 0 || ::tcgetattr(end_, &raw) != 0) return;
+        ::cfmakeraw(&raw);
+        ready_ = ::tcsetattr(end_, TCSANOW, &raw) == 0;
+    }
+    ~Terminal()
+    {
+        if (end_ >= 0) ::close(end_);
+        if (ours_ >= 0) ::close(ours_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& path() const { return path_; }  // the terminal, as /dev/pts/N
+
+    // Everything the terminal was given so far.  A mark written after it
+    // through the same terminal shows where it ends; what has not come
+    // within a few seconds never comes.
+    std::string shown()
+    {
+        const std::string mark = "\xFE end of the run \xFF";
+        if (::write(end_, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) return "(no mark)";
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd look{ours_, POLLIN, 0};
+            if (::poll(&look, 1, 100) <= 0) continue;
+            char piece[4096];
+            ssize_t n = ::read(ours_, piece, sizeof piece);
+            if (n > 0) got.append(piece, static_cast<std::size_t>(n));
+        }
+        std::size_t at = got.find(mark);
+        return at == std::string::npos ? got + " (no mark)" : got.substr(0, at);
+    }
+
+  private:
+    int ours_ = -1;  // the other end, which shows what the terminal got
+    int end_ = -1;
+    std::string path_;
+    bool ready_ = false;
+};
+
+// A terminal as the output: a character device, so the stream writes out
+// after each line end, and every byte of every span still reaches it, in
+// order.  A terminal can be opened for reading, so to tolvane it is an
+// output that existed, and the first run goes.
+TEST_P(Frame, TerminalOutputGetsEveryByte)
+{
+    struct Row {
+        catalogue::Program program;
+        const char* input;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {catalogue::Program::tolvane, "01*4 0A 48 69 0A 6F 6B 0A 01*4 0A 59 6F 0A",
+         "48 69 0D 0A 6F 6B 0D 0A 01*4 59 6F 0D 0A 01*4"},
+        {catalogue::Program::merisk, "01*4 48 69 0D 0A 6F 6B 0D 0A 01*4 59 6F 0D 0A 01*4",
+         "01*4 0A 48 69 0A 6F 6B 0A 01*4 0A 59 6F 0A"},
+    };
+    for (const Row& row : rows) {
+        if (row.program != program().which) continue;
+        Terminal terminal;
+        ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+        test::write_file(in, test::bytes(row.input));
+        auto result = run({"in", terminal.path()});
+        EXPECT_EQ(test::show(terminal.shown()), test::show(test::bytes(row.shown)));
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(result.output,
+                  program().banner + test::on_console(catalogue::success("in", terminal.path())));
+    }
 }
 
 // The output named as the program's own standard output, a pipe whose
