@@ -8,9 +8,11 @@
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -85,6 +87,34 @@ std::string read_at(const std::string& path, std::uint64_t offset, std::size_t c
 
 std::uint64_t size_of(const std::string& path) { return std::filesystem::file_size(native(path)); }
 
+namespace {
+
+// The scratch folders that exist, which a deadline that fires removes
+// before it aborts the process, and what else is to go then.
+std::mutex scratch_lock;
+std::set<std::string> live_scratch;
+std::vector<void (*)()> cleanups;
+
+// Removes the scratch folders that are left, as a process that is being
+// aborted cannot wait for their owners to.
+void remove_what_is_left()
+{
+    std::lock_guard<std::mutex> held(scratch_lock);
+    for (const auto& path : live_scratch) {
+        std::error_code ignored;
+        std::filesystem::remove_all(native(path), ignored);
+    }
+    for (auto cleanup : cleanups) cleanup();
+}
+
+}  // namespace
+
+void before_abort(void (*cleanup)())
+{
+    std::lock_guard<std::mutex> held(scratch_lock);
+    cleanups.push_back(cleanup);
+}
+
 ScratchDir::ScratchDir()
 {
     static std::mt19937_64 names{std::random_device{}()};
@@ -97,6 +127,8 @@ ScratchDir::ScratchDir()
             std::filesystem::permissions(folder, std::filesystem::perms::all);
             auto name = folder.u8string();
             path_.assign(name.begin(), name.end());
+            std::lock_guard<std::mutex> held(scratch_lock);
+            live_scratch.insert(path_);
             return;
         }
     }
@@ -105,6 +137,10 @@ ScratchDir::ScratchDir()
 
 ScratchDir::~ScratchDir()
 {
+    {
+        std::lock_guard<std::mutex> held(scratch_lock);
+        live_scratch.erase(path_);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(native(path_), ignored);
 }
@@ -184,6 +220,7 @@ void Watchdog::watch()
         (void)std::fprintf(report_, "\n%s did not end within %u s: aborted\n",
                            DeadlineView::what(*current).c_str(), DeadlineView::seconds(*current));
         (void)std::fflush(report_);
+        remove_what_is_left();
         std::abort();
     }
 }
