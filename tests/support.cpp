@@ -100,6 +100,10 @@ std::vector<void (*)()> cleanups;
 void remove_what_is_left()
 {
     std::lock_guard<std::mutex> held(scratch_lock);
+    // A run in this process works in its folder, and Windows removes no
+    // folder that a process works in.
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(ignored), ignored);
     for (const auto& path : live_scratch) {
         std::error_code ignored;
         std::filesystem::remove_all(native(path), ignored);
