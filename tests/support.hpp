@@ -68,7 +68,7 @@ constexpr unsigned RUN_SECONDS = 10;
 // its last argument, may grow by twice what the other files it names hold
 // (every LF of the input stored as CR LF), and each console file by what
 // the floor allows.
-constexpr std::uint64_t RUN_FILE_SIZE_FLOOR = 64 * 1024;
+constexpr std::uint64_t RUN_FILE_SIZE_FLOOR = std::uint64_t{64} * 1024;
 
 struct RunOptions {
     Console standard_output = Console::file;
