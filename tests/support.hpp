@@ -122,15 +122,9 @@ std::uint64_t set_file_size_limit(std::uint64_t bytes);
 // here.  When the work has not ended within `seconds`, a watchdog says so
 // on standard error, naming `what`, removes the scratch folders that are
 // left and aborts the process, so that a conversion that loops is a failed
-// test in seconds; a fuzz run keeps the input, as after any abort.  Deadlines nest: the inner one holds until
-// it ends, and the outer one again after it. The test programs' main starts the watchdog before any test, so
-// that it reports to standard error as it was then.
-void start_watchdog();
-
-// What a deadline that fires does before it aborts the process, beside
-// removing every scratch folder that is left: `cleanup` runs too.
-void before_abort(void (*cleanup)());
-
+// test in seconds; a fuzz run keeps the input, as after any abort.
+// Deadlines nest: the inner one holds until it ends, and the outer one
+// again after it.
 class Deadline {
   public:
     explicit Deadline(std::string what, unsigned seconds = RUN_SECONDS);
@@ -145,5 +139,14 @@ class Deadline {
     std::chrono::steady_clock::time_point end_;
     const Deadline* outer_ = nullptr;
 };
+
+// The test programs' main starts the watchdog before any test, so that it
+// reports to standard error as it was then, before a run in the process
+// points the console at its capture files.
+void start_watchdog();
+
+// What a deadline that fires does before it aborts the process, beside
+// removing every scratch folder that is left: `cleanup` runs too.
+void before_abort(void (*cleanup)());
 
 }  // namespace test
