@@ -1,6 +1,7 @@
 // Runs in this process on POSIX: the standard descriptors are pointed at
 // the capture files for the length of a run, and the run's folder is the
-// working folder.
+// working folder.  Root is refused no open, so what must be refused one
+// runs in a child process as user 65534.
 
 #include "catalogue/in_process.hpp"
 #include "support.hpp"

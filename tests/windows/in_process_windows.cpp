@@ -1,6 +1,7 @@
 // Runs in this process on Windows: the standard handles are the capture
 // files for the length of a run, and the run's folder is the working
-// folder.
+// folder.  Wine as root opens a read-only file for writing, so where one
+// must be refused the call table refuses it, as Windows does.
 
 #include "catalogue/in_process.hpp"
 #include "support.hpp"
