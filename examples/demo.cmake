@@ -5,9 +5,13 @@
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 
+# Each program runs within 20 s and writes files of 1 MiB at most (2048
+# blocks of 512), so that one that loops or writes without end fails the
+# demonstration at once.
 function(convert program from to)
     message(STATUS "${program} ${from} ${to}")
-    execute_process(COMMAND "${program}" "${from}" "${to}" RESULT_VARIABLE status)
+    execute_process(COMMAND sh -c "ulimit -S -f 2048 && trap '' XFSZ && exec \"$0\" \"$@\"" "${program}" "${from}" "${to}"
+                    TIMEOUT 20 RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${program} failed with status ${status}")
     endif()

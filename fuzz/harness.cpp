@@ -47,6 +47,8 @@ class ScratchFolder {
 const ScratchFolder& scratch_folder()
 {
     static const ScratchFolder folder;
+    static const bool removed_at_a_deadline = (test::before_abort([] { folder.remove(); }), true);
+    (void)removed_at_a_deadline;
     return folder;
 }
 

@@ -100,9 +100,12 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(backwards ${examples})
 list(REVERSE backwards)
+# Each example runs within 20 s and writes files of 1 MiB at most (2048
+# blocks of 512), so that a program that loops or writes without end
+# fails it at once.
 foreach(key IN LISTS examples backwards)
-    file(WRITE "${WORK}/example.sh" "${commands_${key}}")
-    execute_process(COMMAND sh example.sh WORKING_DIRECTORY "${WORK}"
+    file(WRITE "${WORK}/example.sh" "ulimit -S -f 2048 && trap '' XFSZ\n${commands_${key}}")
+    execute_process(COMMAND sh example.sh WORKING_DIRECTORY "${WORK}" TIMEOUT 20
                     RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
     if(NOT status EQUAL 0 OR NOT printed STREQUAL shows_${key})
         message(FATAL_ERROR "Example ${key} (status ${status}), in ${WORK}:\n${commands_${key}}"

@@ -2,7 +2,9 @@
 
 #include "platform.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace console_host {
 
@@ -18,6 +20,25 @@ std::string& standard_error()
     return received;
 }
 
+namespace {
+
+bool output_given = true;
+bool error_given = true;
+
+}  // namespace
+
+void give_consoles(bool output, bool error)
+{
+    output_given = output;
+    error_given = error;
+}
+
+std::map<std::string, std::string>& files()
+{
+    static std::map<std::string, std::string> held;
+    return held;
+}
+
 }  // namespace console_host
 
 namespace platform {
@@ -27,26 +48,70 @@ namespace {
 constexpr FileHandle OUTPUT = 1;
 constexpr FileHandle ERRORS = 2;
 
+// An open file: its name and, for reading, how far it has been read.
+struct OpenFile {
+    std::string name;
+    std::size_t position = 0;
+};
+std::map<FileHandle, OpenFile> open_files;
+FileHandle next_handle = 3;
+
+std::string* bytes_of(FileHandle file)
+{
+    auto found = open_files.find(file);
+    if (found == open_files.end()) return nullptr;
+    auto named = console_host::files().find(found->second.name);
+    return named == console_host::files().end() ? nullptr : &named->second;
+}
+
 }  // namespace
 
-FileHandle open_file(const char*, OpenFor, FileFacts&) { return NO_FILE; }
+// A disk file, known by its name.
+FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
+{
+    auto& files = console_host::files();
+    auto found = files.find(path);
+    if (found == files.end()) {
+        if (purpose != OpenFor::appending) return NO_FILE;
+        found = files.emplace(path, "").first;
+    }
+    facts.kind = FileKind::disk;
+    facts.size = found->second.size();
+    facts.identity.length = static_cast<std::uint8_t>(std::min(found->first.size(), IDENTITY_SIZE));
+    std::memcpy(facts.identity.bytes, found->first.data(), facts.identity.length);
+    open_files[next_handle] = {found->first};
+    return next_handle++;
+}
 
-std::ptrdiff_t read_file(FileHandle, void*, std::size_t) { return -1; }
+std::ptrdiff_t read_file(FileHandle file, void* data, std::size_t count)
+{
+    std::string* bytes = bytes_of(file);
+    if (!bytes) return -1;
+    std::size_t& position = open_files[file].position;
+    std::size_t got = std::min(count, bytes->size() - position);
+    std::memcpy(data, bytes->data() + position, got);
+    position += got;
+    return static_cast<std::ptrdiff_t>(got);
+}
 
 std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
 {
-    std::string& console = file == OUTPUT ? console_host::standard_output() : console_host::standard_error();
-    console.append(static_cast<const char*>(data), count);
+    std::string* to = file == OUTPUT   ? &console_host::standard_output()
+                      : file == ERRORS ? &console_host::standard_error()
+                                       : bytes_of(file);
+    if (!to) return -1;
+    to->append(static_cast<const char*>(data), count);
     return static_cast<std::ptrdiff_t>(count);
 }
 
-int close_file(FileHandle) { return 0; }
+int close_file(FileHandle file) { return open_files.erase(file) == 1 ? 0 : -1; }
 
 // A pipe: the streams write out only when the frame flushes them.
 FileHandle console_handle(Console which, FileKind& kind)
 {
     kind = FileKind::other;
-    return which == Console::standard_output ? OUTPUT : ERRORS;
+    if (which == Console::standard_output) return console_host::output_given ? OUTPUT : NO_FILE;
+    return console_host::error_given ? ERRORS : NO_FILE;
 }
 
 void prepare_process() {}

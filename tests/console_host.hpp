@@ -1,9 +1,11 @@
 // A host for the shared frame and streams whose consoles are strings and
-// which has no files: every open is refused.  The tests build the frame
+// whose files are strings too, kept by name.  The tests build the frame
 // over it once with each host's settings, so that what each host's
-// consoles receive is seen on this machine.
+// consoles receive is seen on this machine, also for a process that has
+// no console stream at all.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace console_host {
@@ -11,5 +13,14 @@ namespace console_host {
 // What the two console streams have received.
 std::string& standard_output();
 std::string& standard_error();
+
+// Which console streams the host gives.  A process started without one
+// has no handle for it, as on Windows when there is no console: the host
+// gives NO_FILE.  Both are given until a test says otherwise.
+void give_consoles(bool output, bool error);
+
+// The host's files, their bytes by their names.  An open of any other
+// name is refused, but for an append, which creates the file.
+std::map<std::string, std::string>& files();
 
 }  // namespace console_host

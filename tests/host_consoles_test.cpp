@@ -1,17 +1,24 @@
 // What each host's consoles receive, through the frame and the streams
 // built with that host's settings (CONSOLE_HOST names which) over a host
-// whose consoles are strings: LF line ends on POSIX, CR LF on Windows and
-// DOS, whose consoles were DOS text streams.  The catalogue checks the same
-// bytes through each host's own calls where that host runs; this test
-// holds all three on the build machine.
+// whose consoles and files are strings: LF line ends on POSIX, CR LF on
+// Windows and DOS, whose consoles were DOS text streams.  The catalogue
+// checks the same bytes through each host's own calls where that host
+// runs; this test holds all three on the build machine, and also what no
+// host of the build machine gives at will: a process without a standard
+// output, a standard error, or either, as a Windows program started
+// without a console is.
 
 #include "catalogue/console.hpp"
+#include "catalogue/frame_cases.hpp"
 #include "console_host.hpp"
+#include "hex_bytes.hpp"
 #include "merisk_profile.hpp"
+#include "support.hpp"
 #include "tolvane_profile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,29 +46,137 @@ const std::string& on_this_host(const Text& text)
     return text.lf;
 }
 
-// A run that fails, and what each console then holds.
+const Text NOTHING;
+const Text TOLVANE_SUCCESS = catalogue::TOLVANE_BANNER + catalogue::success("IN", "OUT");
+const Text MERISK_SUCCESS = catalogue::MERISK_BANNER + catalogue::success("IN", "OUT");
+
+// A run, the consoles the host gives it, and what each console, the exit
+// status and the output file are after it.  IN holds the catalogue's
+// mailbox of one message.
 struct ConsoleCase {
+    const char* label;
     const ConverterProfile* profile;
     std::vector<const char*> argv;
+    bool has_output;
+    bool has_error;
+    int status;
     const Text* output;
     const Text* error;
+    const char* out;  // OUT afterwards, as test::bytes reads it; null: missing
 };
 
 const ConsoleCase CASES[] = {
-    {&TOLVANE_PROFILE, {"tolvane"}, &catalogue::TOLVANE_BANNER, &catalogue::TOLVANE_SYNTAX},
-    {&MERISK_PROFILE, {"merisk", "IN", "OUT"}, &catalogue::MERISK_BANNER, &catalogue::OPEN_INPUT},
+    {"wrong arguments",
+     &TOLVANE_PROFILE,
+     {"tolvane"},
+     true,
+     true,
+     1,
+     &catalogue::TOLVANE_BANNER,
+     &catalogue::TOLVANE_SYNTAX,
+     nullptr},
+    {"missing input",
+     &MERISK_PROFILE,
+     {"merisk", "NOSUCH", "OUT"},
+     true,
+     true,
+     1,
+     &catalogue::MERISK_BANNER,
+     &catalogue::OPEN_INPUT,
+     nullptr},
+    {"success",
+     &TOLVANE_PROFILE,
+     {"tolvane", "IN", "OUT"},
+     true,
+     true,
+     0,
+     &TOLVANE_SUCCESS,
+     &NOTHING,
+     "01*4 41 0D 0A 01*4"},
+    {"success",
+     &MERISK_PROFILE,
+     {"merisk", "IN", "OUT"},
+     true,
+     true,
+     0,
+     &MERISK_SUCCESS,
+     &NOTHING,
+     "01*4 0A 0A 41 0A"},
+    // Without a console stream the run is the same, and what that stream
+    // would have shown goes nowhere.
+    {"no standard output",
+     &TOLVANE_PROFILE,
+     {"tolvane", "IN", "OUT"},
+     false,
+     true,
+     0,
+     &NOTHING,
+     &NOTHING,
+     "01*4 41 0D 0A 01*4"},
+    {"no standard output",
+     &MERISK_PROFILE,
+     {"merisk", "NOSUCH", "OUT"},
+     false,
+     true,
+     1,
+     &NOTHING,
+     &catalogue::OPEN_INPUT,
+     nullptr},
+    {"no standard error",
+     &MERISK_PROFILE,
+     {"merisk", "IN", "OUT"},
+     true,
+     false,
+     0,
+     &MERISK_SUCCESS,
+     &NOTHING,
+     "01*4 0A 0A 41 0A"},
+    {"no standard error",
+     &TOLVANE_PROFILE,
+     {"tolvane", "NOSUCH", "OUT"},
+     true,
+     false,
+     1,
+     &catalogue::TOLVANE_BANNER,
+     &NOTHING,
+     nullptr},
+    {"no console",
+     &TOLVANE_PROFILE,
+     {"tolvane", "IN", "OUT"},
+     false,
+     false,
+     0,
+     &NOTHING,
+     &NOTHING,
+     "01*4 41 0D 0A 01*4"},
+    {"no console", &MERISK_PROFILE, {"merisk", "IN"}, false, false, 1, &NOTHING, &NOTHING, nullptr},
 };
 
 }  // namespace
 
-TEST(HostConsoles, LineEnds)
+TEST(HostConsoles, WhatEachConsoleReceives)
 {
     for (const ConsoleCase& row : CASES) {
+        SCOPED_TRACE(std::string(row.argv[0]) + ": " + row.label);
         console_host::standard_output().clear();
         console_host::standard_error().clear();
-        int status = run_frame(*row.profile, static_cast<int>(row.argv.size()), row.argv.data());
-        EXPECT_EQ(status, 1) << row.argv[0];
-        EXPECT_EQ(console_host::standard_output(), on_this_host(*row.output)) << row.argv[0];
-        EXPECT_EQ(console_host::standard_error(), on_this_host(*row.error)) << row.argv[0];
+        console_host::files() = {{"IN", test::bytes(catalogue::MAILBOX)}};
+        console_host::give_consoles(row.has_output, row.has_error);
+        int status = 0;
+        {
+            test::Deadline deadline(std::string(row.argv[0]) + " over the console host");
+            status = run_frame(*row.profile, static_cast<int>(row.argv.size()), row.argv.data());
+        }
+        console_host::give_consoles(true, true);
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(console_host::standard_output(), on_this_host(*row.output));
+        EXPECT_EQ(console_host::standard_error(), on_this_host(*row.error));
+        auto out = console_host::files().find("OUT");
+        std::optional<std::string> got;
+        if (out != console_host::files().end()) got = out->second;
+        std::optional<std::string> want;
+        if (row.out) want = test::bytes(row.out);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(test::bytes(catalogue::MAILBOX), console_host::files()["IN"]) << "the input is unchanged";
     }
 }

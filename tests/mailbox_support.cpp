@@ -7,6 +7,7 @@ namespace support {
 std::optional<std::string> read_through(const std::string& path, const char* mode, std::size_t block,
                                         FastPath fast_path)
 {
+    test::Deadline deadline("reading " + path + " with " + mode);
     MailboxStream* stream = open_stream(path.c_str(), mode, block, fast_path);
     if (!stream) return std::nullopt;
     std::string got;
@@ -24,6 +25,7 @@ std::optional<std::string> read_through(const std::string& path, const char* mod
 bool write_through(const std::string& path, const char* mode, std::string_view data, std::size_t block,
                    FastPath fast_path)
 {
+    test::Deadline deadline("writing " + path + " with " + mode);
     MailboxStream* stream = open_stream(path.c_str(), mode, block, fast_path);
     if (!stream) return false;
     bool taken = true;
@@ -46,6 +48,7 @@ std::optional<std::string> convert(const ConverterProfile& profile, std::string_
         test::remove(out);
     }
     const char* const args[] = {profile.command_name, in.c_str(), out.c_str()};
+    test::Deadline deadline(std::string(profile.command_name) + " in this process");
     if (::convert(profile, 3, args, block, fast_path) != Outcome::success) return std::nullopt;
     std::optional<std::string> after = test::try_read_file(out);
     if (!after || after->compare(0, before.size(), before) != 0) return std::nullopt;

@@ -184,7 +184,10 @@ std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const
     MailboxStream* output_stream = open_stream(out.c_str(), output_mode, block, path);
     EXPECT_TRUE(input_stream && output_stream);
     if (!input_stream || !output_stream) return "";
-    filter(*input_stream, *output_stream, false);
+    {
+        test::Deadline deadline(std::string("a filter from ") + input_mode + " into " + output_mode);
+        filter(*input_stream, *output_stream, false);
+    }
     EXPECT_EQ(close_stream(input_stream), 0);
     EXPECT_EQ(close_stream(output_stream), 0);
     return test::read_file(out);

@@ -33,6 +33,7 @@ class Streams : public OnEachFastPath {
   protected:
     void in_folder(const std::function<void()>& work)
     {
+        test::Deadline deadline("a stream in this process");
         catalogue::in_process::enter(catalogue::path_of({}, dir.path()),
                                      catalogue::path_of({}, console / "out"),
                                      catalogue::path_of({}, console / "err"));
@@ -93,6 +94,29 @@ TEST_P(Streams, AppendingKeepsWhatTheFileHolds)
     test::remove(dir / "OUT");
     ASSERT_TRUE(write("a+b", "", DEFAULT_BLOCK_SIZE));
     EXPECT_TRUE(test::exists(dir / "OUT")) << "appending to a missing file creates it";
+}
+
+// "+" is update access: a file that may be read but not written opens for
+// "rb" and is refused to "rb+".  Root is never refused an open, so the
+// host runs these where it refuses one.
+TEST_P(Streams, PlusAsksToWriteTheFile)
+{
+    const std::filesystem::path folder = catalogue::path_of({}, dir.path());
+    catalogue::lay_out(folder, {{catalogue::Prepared::read_only, "IN", bytes(catalogue::READ_ONLY_STORED)}});
+    for (const auto& row : catalogue::READ_ONLY_CASES) {
+        bool as_the_row_says = false;
+        in_folder([&] {
+            as_the_row_says = catalogue::in_process::where_read_only_is_refused([&] {
+                std::optional<std::string> got = support::read_through("IN", row.mode, DEFAULT_BLOCK_SIZE, path());
+                return row.delivered ? got == bytes(row.delivered) : !got;
+            });
+        });
+        EXPECT_TRUE(as_the_row_says) << row.mode << " on a read-only file: "
+                                     << (row.delivered ? "delivers " + std::string(row.delivered)
+                                                       : "refused");
+    }
+    catalogue::make_writable(folder);
+    EXPECT_EQ(show(test::read_file(dir / "IN")), show(bytes(catalogue::READ_ONLY_STORED)));
 }
 
 TEST_P(Streams, FfIsAByteAndNotTheEnd)

@@ -1,12 +1,22 @@
 #include "support.hpp"
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace test {
 
@@ -65,17 +75,6 @@ void remove(const std::string& path)
     std::filesystem::remove(native(path), ignored);
 }
 
-void make_sparse(const std::string& path, const std::string& head, std::uint64_t zeros,
-                 const std::string& tail)
-{
-    write_file(path, head);
-    std::filesystem::resize_file(native(path), head.size() + zeros);
-    std::fstream file(native(path), std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(static_cast<std::streamoff>(head.size() + zeros));
-    file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-    if (!file.flush()) throw std::runtime_error("cannot make the sparse file " + path);
-}
-
 std::string read_at(const std::string& path, std::uint64_t offset, std::size_t count)
 {
     std::ifstream in(native(path), std::ios::binary);
@@ -87,6 +86,38 @@ std::string read_at(const std::string& path, std::uint64_t offset, std::size_t c
 }
 
 std::uint64_t size_of(const std::string& path) { return std::filesystem::file_size(native(path)); }
+
+namespace {
+
+// The scratch folders that exist, which a deadline that fires removes
+// before it aborts the process, and what else is to go then.
+std::mutex scratch_lock;
+std::set<std::string> live_scratch;
+std::vector<void (*)()> cleanups;
+
+// Removes the scratch folders that are left, as a process that is being
+// aborted cannot wait for their owners to.
+void remove_what_is_left()
+{
+    std::lock_guard<std::mutex> held(scratch_lock);
+    // A run in this process works in its folder, and Windows removes no
+    // folder that a process works in.
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(ignored), ignored);
+    for (const auto& path : live_scratch) {
+        std::error_code ignored;
+        std::filesystem::remove_all(native(path), ignored);
+    }
+    for (auto cleanup : cleanups) cleanup();
+}
+
+}  // namespace
+
+void before_abort(void (*cleanup)())
+{
+    std::lock_guard<std::mutex> held(scratch_lock);
+    cleanups.push_back(cleanup);
+}
 
 ScratchDir::ScratchDir()
 {
@@ -100,6 +131,8 @@ ScratchDir::ScratchDir()
             std::filesystem::permissions(folder, std::filesystem::perms::all);
             auto name = folder.u8string();
             path_.assign(name.begin(), name.end());
+            std::lock_guard<std::mutex> held(scratch_lock);
+            live_scratch.insert(path_);
             return;
         }
     }
@@ -108,8 +141,121 @@ ScratchDir::ScratchDir()
 
 ScratchDir::~ScratchDir()
 {
+    {
+        std::lock_guard<std::mutex> held(scratch_lock);
+        live_scratch.erase(path_);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(native(path_), ignored);
+}
+
+namespace {
+
+// Standard error as it is now.  A run in this process points descriptor 2
+// at a capture file, so the watchdog reports through a copy of it as it
+// was at the start.  On Windows a run changes only the standard handle,
+// and the C runtime's stream stays where it was.
+std::FILE* standard_error_now()
+{
+#ifndef _WIN32
+    if (std::FILE* copy = ::fdopen(::dup(2), "w")) return copy;
+#endif
+    return stderr;
+}
+
+// The watchdog of the deadlines: one thread for the process, started by
+// the test programs' main or else by the first deadline, which waits for
+// the innermost deadline's end.
+class Watchdog {
+  public:
+    static Watchdog& instance()
+    {
+        static Watchdog watchdog;
+        return watchdog;
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    const Deadline* current = nullptr;
+    // What the watchdog waits for: the end of the deadline that held when
+    // it last looked, or for ever.
+    std::chrono::steady_clock::time_point waiting_until = std::chrono::steady_clock::time_point::max();
+
+  private:
+    Watchdog() : report_(standard_error_now()), thread_([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            stop_ = true;
+        }
+        changed.notify_one();
+        thread_.join();
+    }
+    void watch();
+
+    bool stop_ = false;
+    std::FILE* report_ = nullptr;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// The watchdog's view of a deadline.
+struct DeadlineView {
+    static std::chrono::steady_clock::time_point end(const Deadline& deadline) { return deadline.end_; }
+    static const std::string& what(const Deadline& deadline) { return deadline.what_; }
+    static unsigned seconds(const Deadline& deadline) { return deadline.seconds_; }
+};
+
+void Watchdog::watch()
+{
+    std::unique_lock<std::mutex> held(lock);
+    while (!stop_) {
+        if (!current) {
+            waiting_until = std::chrono::steady_clock::time_point::max();
+            changed.wait(held);
+            continue;
+        }
+        waiting_until = DeadlineView::end(*current);
+        if (std::chrono::steady_clock::now() < waiting_until) {
+            changed.wait_until(held, waiting_until);
+            continue;
+        }
+        (void)std::fprintf(report_, "\n%s did not end within %u s: aborted\n",
+                           DeadlineView::what(*current).c_str(), DeadlineView::seconds(*current));
+        (void)std::fflush(report_);
+        remove_what_is_left();
+        std::abort();
+    }
+}
+
+void start_watchdog() { (void)Watchdog::instance(); }
+
+Deadline::Deadline(std::string what, unsigned seconds)
+    : what_(std::move(what)),
+      seconds_(seconds),
+      end_(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
+{
+    Watchdog& watchdog = Watchdog::instance();
+    {
+        std::lock_guard<std::mutex> held(watchdog.lock);
+        outer_ = watchdog.current;
+        watchdog.current = this;
+        // The watchdog wakes by itself at the end it waits for, and then
+        // looks at the deadline that holds; it is woken only for one that
+        // ends sooner.
+        if (end_ >= watchdog.waiting_until) return;
+    }
+    watchdog.changed.notify_one();
+}
+
+Deadline::~Deadline()
+{
+    Watchdog& watchdog = Watchdog::instance();
+    {
+        std::lock_guard<std::mutex> held(watchdog.lock);
+        watchdog.current = outer_;
+    }
 }
 
 }  // namespace test

@@ -5,6 +5,7 @@
 
 #include "hex_bytes.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ void remove(const std::string& path);
 // Files past 4 GiB, where a 32-bit size or offset would wrap.
 constexpr std::uint64_t FOUR_GIB = std::uint64_t{4} << 30;
 // Makes `path` a sparse file: `head`, `zeros` zero bytes, then `tail`.
+// This process's file-size limit is raised for the time it takes
+// (sparse_file.cpp, with the hosts' ways to run a program).
 void make_sparse(const std::string& path, const std::string& head, std::uint64_t zeros,
                  const std::string& tail);
 // `count` bytes of `path` from `offset`, read without reading the rest.
@@ -52,17 +55,35 @@ class ScratchDir {
 
 enum class Console { file, closed, broken_pipe, shared_file };
 
+// A run's time limit, in seconds: a program that has not ended by then is
+// killed.  Runs take milliseconds, and a second or two under Wine, where a
+// process starts slowly when many start at once.
+#ifdef _WIN32
+constexpr unsigned RUN_SECONDS = 30;
+#else
+constexpr unsigned RUN_SECONDS = 10;
+#endif
+
+// The file-size limit a run gets unless its options name one: the output,
+// its last argument, may grow by twice what the other files it names hold
+// (every LF of the input stored as CR LF), and each console file by what
+// the floor allows.
+constexpr std::uint64_t RUN_FILE_SIZE_FLOOR = std::uint64_t{64} * 1024;
+
 struct RunOptions {
     Console standard_output = Console::file;
     Console standard_error = Console::file;
     // POSIX only:
     bool unprivileged = false;  // run as user and group 65534 when we are root
-    long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
-    long memory_limit = -1;     // RLIMIT_AS in bytes
+    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1: derived from the
+    // files the arguments name, as above.  Under Wine every process of a
+    // test shares the bound that wine-run sets.
+    long file_size_limit = -1;
+    long memory_limit = -1;  // RLIMIT_AS in bytes
     int umask_value = 022;
 
-    std::string working_dir;   // empty: the test's own
-    unsigned time_limit = 20;  // seconds until the program is killed
+    std::string working_dir;            // empty: the test's own
+    unsigned time_limit = RUN_SECONDS;  // seconds until the program is killed
 };
 
 struct RunResult {
@@ -76,9 +97,56 @@ struct RunResult {
 // we are root.  On Windows the host tells: Wine as root opens any file.
 bool read_only_is_refused();
 
-// Runs `program` with `args` and waits for it; it is killed when its time
-// limit has passed.  Each host has its own (posix/, windows/).
+// Runs `program` with `args` and waits for it.  A program that outlives
+// its time limit is killed, and `run` then throws: the test fails at once,
+// so that a table of runs that all hang ends at the first of them rather
+// than after each one's limit.  Each host has its own (posix/, windows/).
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options = {});
+
+// The largest file this test process may write, set by the test programs'
+// main (test_main.cpp), so that a runaway write in the process, in a frame
+// called here, fails at once instead of filling the disk.  Ten times the
+// largest file a test writes but for the sparse ones.
+constexpr std::uint64_t TEST_FILE_SIZE_LIMIT = std::uint64_t{16} << 20;
+
+// Sets this process's limit on the size of the files it writes and gives
+// the one before: the soft RLIMIT_FSIZE on POSIX, with SIGXFSZ ignored so
+// that a write past it fails with EFBIG; the hard limit stays, so that a
+// coverage build can still write its counts at the exit.  Under Wine,
+// wine-run sets the limit for every process of a test, and this does
+// nothing.
+std::uint64_t set_file_size_limit(std::uint64_t bytes);
+
+// A time limit for work done in this process: the frame or a stream called
+// here.  When the work has not ended within `seconds`, a watchdog says so
+// on standard error, naming `what`, removes the scratch folders that are
+// left and aborts the process, so that a conversion that loops is a failed
+// test in seconds; a fuzz run keeps the input, as after any abort.
+// Deadlines nest: the inner one holds until it ends, and the outer one
+// again after it.
+class Deadline {
+  public:
+    explicit Deadline(std::string what, unsigned seconds = RUN_SECONDS);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+  private:
+    friend struct DeadlineView;
+    std::string what_;
+    unsigned seconds_;
+    std::chrono::steady_clock::time_point end_;
+    const Deadline* outer_ = nullptr;
+};
+
+// The test programs' main starts the watchdog before any test, so that it
+// reports to standard error as it was then, before a run in the process
+// points the console at its capture files.
+void start_watchdog();
+
+// What a deadline that fires does before it aborts the process, beside
+// removing every scratch folder that is left: `cleanup` runs too.
+void before_abort(void (*cleanup)());
 
 }  // namespace test

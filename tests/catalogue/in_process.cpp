@@ -27,7 +27,10 @@ std::vector<Observed> InProcessRunner::run(const std::vector<Invocation>& batch)
             invocation.program == Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
         in_process::enter(folder, path_of({}, console / "output"), path_of({}, console / "error"));
         Observed got;
-        got.status = run_frame(profile, static_cast<int>(words.size()), argv.data());
+        {
+            test::Deadline deadline(std::string(name_of(invocation.program)) + ": " + invocation.label);
+            got.status = run_frame(profile, static_cast<int>(words.size()), argv.data());
+        }
         in_process::leave();
         got.output = read_bytes(path_of({}, console / "output")).value_or("");
         got.error = read_bytes(path_of({}, console / "error")).value_or("");

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 
 namespace catalogue {
 
@@ -21,6 +22,14 @@ bool refuses_read_only();
 void enter(const std::filesystem::path& folder, const std::filesystem::path& output,
            const std::filesystem::path& error);
 void leave();
+
+// Runs `work` where a file without write permission is refused to an open
+// that would write it, as each host refuses it to every user but root,
+// and gives what `work` gave: in this process where it is refused such a
+// file; on POSIX as root in a child process run as user 65534; under Wine
+// as root, which opens any file, with the host's call table refusing it as
+// Windows does.
+bool where_read_only_is_refused(const std::function<bool()>& work);
 
 }  // namespace in_process
 

@@ -38,6 +38,24 @@ inline constexpr ReadCase READ_CASES[] = {
     {"rb", "78*511 0D 1A 79", "78*511 0D 1A 79"},
 };
 
+// What a mode asks of a file that may be read but not written.  A "+"
+// after "r", or after the translation letter that follows it, asks to
+// write the file too, so the open is refused; a "+" after that is one of
+// the ignored characters.  Without it the file is read, in the mode's
+// translation; and an "a" always writes.
+struct AccessCase {
+    const char* mode;
+    const char* delivered;  // of READ_ONLY_STORED; null: the open is refused
+};
+
+inline constexpr const char* READ_ONLY_STORED = "41 0D 0A 1A 42";
+inline constexpr AccessCase READ_ONLY_CASES[] = {
+    {"rb", "41 0D 0A 1A 42"}, {"rb+", nullptr},  // update access, not a binary read
+    {"r+b", nullptr},         {"r+", nullptr},  {"rt+", nullptr},
+    {"r", "41 0A"},           {"rt", "41 0A"},  {"rbx+", "41 0D 0A 1A 42"},  // a fourth "+" is ignored
+    {"a", nullptr},           {"a+b", nullptr},
+};
+
 struct WriteCase {
     const char* mode;
     const char* handed;

@@ -2,10 +2,14 @@
 
 #include "catalogue/layout.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +19,13 @@ namespace dos {
 namespace fs = std::filesystem;
 using catalogue::Invocation;
 using catalogue::Observed;
+
+namespace {
+
+// A session of the whole catalogue takes two seconds in DOSBox.
+constexpr unsigned DOSBOX_SECONDS = 60;
+
+}  // namespace
 
 SessionRunner::SessionRunner(fs::path drive, std::string programs)
     : drive_(std::move(drive)), programs_(std::move(programs))
@@ -35,12 +46,15 @@ fs::path SessionRunner::place_of(const fs::path& run_folder, const std::string& 
 std::vector<Observed> SessionRunner::run(const std::vector<Invocation>& batch)
 {
     std::string table = "@echo off\r\n";
+    std::uint64_t largest_run = 0;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const Invocation& invocation = batch[i];
         std::string name = "R" + std::to_string(i);
         fs::path run_folder = drive_ / name;
         fs::create_directory(run_folder);
+        std::uint64_t laid_out = 0;
         for (const auto& item : invocation.before) {
+            laid_out += item.bytes.size();
             fs::path place = place_of(run_folder, item.name);
             catalogue::lay_out(place.parent_path(), {{item.kind, place.filename().string(), item.bytes}});
             if (item.kind == catalogue::Prepared::read_only && place.parent_path() == run_folder)
@@ -50,7 +64,11 @@ std::vector<Observed> SessionRunner::run(const std::vector<Invocation>& batch)
             programs_ + (invocation.program == catalogue::Program::tolvane ? "TOLVANE.COM" : "MERISK.COM");
         for (const auto& arg : invocation.args) command += " " + arg;
         table += "CD \\" + name + "\r\nC:\\RUN.COM RUN.OUT RUN.ERR RUN.STA " + command + "\r\nCD \\\r\n";
+        largest_run = std::max(largest_run, laid_out);
     }
+    // A run's output keeps what it held and grows by at most twice what
+    // its input holds (every LF stored as CR LF).
+    file_size_limit_ = 2 * largest_run + SESSION_FILE_SIZE_FLOOR;
     std::ofstream(drive_ / "TABLE.BAT", std::ios::binary) << table;
     open_to_the_session();
 
@@ -111,13 +129,30 @@ bool DosboxRunner::run_session()
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
         (void)std::freopen("/dev/null", "w", stdout);
         (void)std::freopen("/dev/null", "w", stderr);
-        ::alarm(240);
+        // DOSBox writes the files of the mounted folder itself: a program
+        // that writes without end gets a full disk from DOS.
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        limit.rlim_cur = static_cast<rlim_t>(std::min<std::uint64_t>(file_size_limit(), limit.rlim_max));
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         ::execl(dosbox_run_.c_str(), dosbox_run_.c_str(), home.c_str(), c_drive.c_str(), "TABLE.BAT",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    // The session's time limit is kept here, where DOSBox cannot change
+    // it: a program that hangs would otherwise hold the session for ever.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(DOSBOX_SECONDS);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "dosbox: the session did not end within %u s\n", DOSBOX_SECONDS);
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        ::usleep(20000);
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -9,6 +9,7 @@
 #include "catalogue/runner.hpp"
 #include "freedos_session.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ class SessionRunner : public catalogue::Runner {
     const std::vector<std::string>& read_only() const { return read_only_; }
     // The folder of a drive other than C:, by its letter; empty for none.
     virtual std::filesystem::path folder_of(char letter) const;
+    // The largest file a session of the batch writes, for a session whose
+    // DOS writes the folders' files itself: the floor is for the console
+    // files, the status and DOSBox's own configuration.
+    std::uint64_t file_size_limit() const { return file_size_limit_; }
+    static constexpr std::uint64_t SESSION_FILE_SIZE_FLOOR = std::uint64_t{1} << 20;
 
   private:
     std::filesystem::path place_of(const std::filesystem::path& run_folder, const std::string& name) const;
@@ -38,6 +44,7 @@ class SessionRunner : public catalogue::Runner {
     std::filesystem::path drive_;
     std::string programs_;
     std::vector<std::string> read_only_;
+    std::uint64_t file_size_limit_ = SESSION_FILE_SIZE_FLOOR;
 };
 
 // Runs the batch in one headless DOSBox session, set up by `dosbox_run`

@@ -190,7 +190,10 @@ class DosHarness final : public fault_check::Harness {
         const char* const argv[] = {program.name, "IN", "OUT", nullptr};
         std::size_t block = fault && fault->block > 0 ? fault->block : DEFAULT_BLOCK_SIZE;
         Finished done;
-        done.status = run_frame(profile, 3, argv, block);
+        {
+            test::Deadline deadline(std::string(program.name) + " over the simulated DOS");
+            done.status = run_frame(profile, 3, argv, block);
+        }
         platform::dos::dos_calls = real();
         EXPECT_EQ(simulated_dos::open_handles(), 0) << "every file is closed";
         EXPECT_FALSE(simulated_dos::asked_the_user()) << "a critical error asked the user";

@@ -5,11 +5,16 @@
 #include "freedos_session.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -34,6 +39,7 @@ constexpr int POWERED_OFF = 3;
 constexpr std::uint64_t SECTOR = 512, HEADS = 16, TRACK = 63, CYLINDER = HEADS * TRACK;
 constexpr std::uint64_t MOST_CYLINDERS = 1024;  // what the table's CHS fields reach
 const std::string PARTITION = "@@" + std::to_string(TRACK * SECTOR);
+constexpr std::uint64_t FLOPPY_BYTES = 1440 * 1024;
 // A root folder of 2048 entries rather than mformat's 512: the tests keep
 // hundreds of files there.
 constexpr std::uint64_t ROOT_SECTORS = 128;
@@ -44,6 +50,11 @@ const std::string FILLER = "FILLER";
 
 constexpr int TIMED_OUT = -2;
 constexpr unsigned TOOL_SECONDS = 60;
+
+// The largest file that the tools and QEMU may write, with SIGXFSZ
+// ignored: they write into the images and copy the images' files back,
+// so none of them needs more than the largest image of the session.
+std::uint64_t largest_image = 0;
 
 bool fail(const std::string& step)
 {
@@ -62,13 +73,20 @@ std::string joined(const std::vector<std::string>& command)
 // standard input, so that no question of mtools waits for an answer; its
 // exit status, -1 when it could not start or was ended by a signal,
 // TIMED_OUT when it still ran after `seconds` (it is killed then).  With
-// `output`, what it writes on standard output is kept there.
+// `output`, what it writes on standard output is kept there.  It may
+// write no file larger than `largest_image`.
 int run(const std::vector<std::string>& command, unsigned seconds, std::string* output = nullptr)
 {
     int ends[2];
     if (output && ::pipe(ends) != 0) return -1;
     pid_t child = ::fork();
     if (child == 0) {
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        if (largest_image > 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            limit.rlim_cur = static_cast<rlim_t>(std::min<std::uint64_t>(largest_image, limit.rlim_max));
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         ::dup2(::open("/dev/null", O_RDONLY), 0);
         if (output) {
             ::dup2(ends[1], 1);
@@ -83,16 +101,28 @@ int run(const std::vector<std::string>& command, unsigned seconds, std::string* 
         std::fprintf(stderr, "freedos: cannot start %s\n", words[0]);
         ::_exit(127);
     }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     if (output) {
+        // The output is read until its end or the deadline, whichever
+        // comes first: a tool that hangs holds its end of the pipe.
         ::close(ends[1]);
         char piece[4096];
-        ssize_t got;
-        while (child > 0 && (got = ::read(ends[0], piece, sizeof piece)) > 0)
+        while (child > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd look{ends[0], POLLIN, 0};
+            int ready = ::poll(&look, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            ssize_t got = ::read(ends[0], piece, sizeof piece);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
             output->append(piece, static_cast<std::size_t>(got));
+        }
         ::close(ends[0]);
     }
     if (child < 0) return -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -167,6 +197,7 @@ bool make_hard_disk(const Disk& disk, std::uint64_t bytes)
     if (cylinders > MOST_CYLINDERS)
         return fail(disk.folder.string() + " holds too much for a disk of 504 MiB");
     std::uint64_t sectors = cylinders * CYLINDER;
+    largest_image = std::max(largest_image, sectors * SECTOR);
     if (!zeros(disk.image, sectors * SECTOR)) return false;
     if (!tool({"mformat", "-i", disk.target(), "-T", std::to_string(sectors - TRACK), "-h",
                std::to_string(HEADS), "-s", std::to_string(TRACK), "-H", std::to_string(TRACK), "-r",
@@ -239,6 +270,7 @@ bool lay_out(const Disk& disk, const fs::path& scratch)
         return fail(disk.folder.string() + " holds a file " + FILLER +
                     ", the name of the file that fills the disk");
     if (disk.kind == FreedosDrive::floppy) {
+        largest_image = std::max(largest_image, FLOPPY_BYTES);
         if (!tool({"mformat", "-i", disk.target(), "-f", "1440", "-C", "::"})) return false;
     } else {
         std::uint64_t content = bytes_below(disk.folder);
@@ -292,6 +324,7 @@ bool make_boot_floppy(const FreedosSession& session, const fs::path& scratch, co
     std::error_code error;
     fs::copy_file(session.boot_image, boot, error);
     if (error) return fail("cannot copy " + session.boot_image.string() + ": " + error.message());
+    largest_image = std::max(largest_image, static_cast<std::uint64_t>(fs::file_size(boot)));
     std::string autoexec = "@ECHO OFF\r\nCTTY AUX\r\nC:\r\nCD \\\r\nECHO freedos: CALL " + session.batch +
                            "\r\nCALL " + session.batch + "\r\nECHO freedos: powering off\r\nA:\\OFF.COM\r\n";
     fs::path autoexec_file = scratch / "AUTOEXEC.BAT", off_file = scratch / "OFF.COM";
@@ -367,6 +400,7 @@ bool run_freedos_session(const FreedosSession& session)
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     fs::path boot_floppy = scratch / "A.IMG";
+    largest_image = 0;
     fs::path serial_log = session.serial_log.empty() ? scratch / "SERIAL.LOG" : session.serial_log;
 
     std::vector<Disk> disks;

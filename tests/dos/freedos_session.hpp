@@ -41,6 +41,7 @@ struct FreedosSession {
 // Boots FreeDOS in QEMU (TCG, -cpu 486), runs the batch from C:, powers
 // off, and copies every file of each drive back into its folder (over the
 // files there), so that the caller checks them as after a DOSBox session.
+// QEMU and the tools write no file larger than the largest image.
 // False when QEMU did not power off cleanly within the time limit, or a
 // step failed, with a line on standard error saying which.
 bool run_freedos_session(const FreedosSession& session);

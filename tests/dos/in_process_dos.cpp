@@ -21,4 +21,7 @@ void enter(const std::filesystem::path& folder, const std::filesystem::path& out
 
 void leave() { simulated_dos::stop(); }
 
+// The simulated DOS refuses a file without write permission to every user.
+bool where_read_only_is_refused(const std::function<bool()>& work) { return work(); }
+
 }  // namespace catalogue::in_process

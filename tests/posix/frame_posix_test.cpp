@@ -3,13 +3,17 @@
 // and FIFOs as the output.
 
 #include "frame_fixture.hpp"
+#include "posix/fifo_reader.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <string_view>
 
 namespace frame_test {
 namespace {
@@ -102,19 +106,27 @@ TEST_P(Frame, NewOutputIsOrdinaryWithTheUmask)
 }
 
 // Reads the FIFO `path`, after `delay`, until its end or until `limit`
-// bytes have come, then closes it.
-std::string read_fifo(const std::string& path, std::chrono::milliseconds delay, std::size_t limit)
-{
-    std::this_thread::sleep_for(delay);
-    std::string got;
-    int fd = ::open(path.c_str(), O_RDONLY);
-    char chunk[4096];
-    for (ssize_t n;
-         got.size() < limit && (n = ::read(fd, chunk, std::min(sizeof chunk, limit - got.size()))) > 0;)
-        got.append(chunk, static_cast<std::size_t>(n));
-    ::close(fd);
-    return got;
-}
+// bytes have come, then closes it; the reader ends with the run.
+class FifoBytes {
+  public:
+    FifoBytes(const std::string& path, std::chrono::milliseconds delay, std::size_t limit)
+        : reader_(path, delay, [this, limit](std::string_view piece) {
+              got_.append(piece.substr(0, limit - got_.size()));
+              return got_.size() < limit;
+          })
+    {
+    }
+    // What came, once the run has ended.
+    const std::string& finish()
+    {
+        reader_.finish();
+        return got_;
+    }
+
+  private:
+    std::string got_;
+    test::FifoReader reader_;
+};
 
 // A FIFO as the output: the probe must not wait for a writer, and every
 // byte reaches the reader, also one that comes only after the program has
@@ -127,12 +139,10 @@ TEST_P(Frame, FifoOutputReachesItsReader)
     for (auto delay : {std::chrono::milliseconds{0}, std::chrono::milliseconds{300}}) {
         test::remove(out);
         ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
-        std::string got;
-        std::thread reader([&] { got = read_fifo(out, delay, std::string::npos); });
+        FifoBytes reader(out, delay, std::string::npos);
         auto result = run({"in", "out"});
-        reader.join();
+        EXPECT_EQ(reader.finish(), program().appends_to_existing);
         EXPECT_EQ(result.status, 0) << result.error;
-        EXPECT_EQ(got, program().appends_to_existing);
     }
 }
 
@@ -144,10 +154,95 @@ TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
     for (int i = 0; i < 200000; ++i) big += MAILBOX;
     test::write_file(in, big);
     ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
-    std::thread reader([&] { read_fifo(out, std::chrono::milliseconds{0}, 10); });
+    FifoBytes reader(out, std::chrono::milliseconds{0}, 10);
     auto result = run({"in", "out"});
-    reader.join();
+    EXPECT_EQ(reader.finish().size(), 10u);
     expect_failure(result, CLOSE);
+}
+
+// A pseudo-terminal, both ends held by the test, its terminal end raw, so
+// that the line discipline adds no CR of its own.
+class Terminal {
+  public:
+    Terminal()
+    {
+        ours_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (ours_ < 0 || ::grantpt(ours_) != 0 || ::unlockpt(ours_) != 0) return;
+        char name[128];
+        if (::ptsname_r(ours_, name, sizeof name) != 0) return;
+        path_ = name;
+        end_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        if (end_ < 0 || ::tcgetattr(end_, &raw) != 0) return;
+        ::cfmakeraw(&raw);
+        ready_ = ::tcsetattr(end_, TCSANOW, &raw) == 0;
+    }
+    ~Terminal()
+    {
+        if (end_ >= 0) ::close(end_);
+        if (ours_ >= 0) ::close(ours_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& path() const { return path_; }  // the terminal, as /dev/pts/N
+
+    // Everything the terminal was given so far.  A mark written after it
+    // through the same terminal shows where it ends; what has not come
+    // within a few seconds never comes.
+    std::string shown()
+    {
+        const std::string mark = "\xFE end of the run \xFF";
+        if (::write(end_, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) return "(no mark)";
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd look{ours_, POLLIN, 0};
+            if (::poll(&look, 1, 100) <= 0) continue;
+            char piece[4096];
+            ssize_t n = ::read(ours_, piece, sizeof piece);
+            if (n > 0) got.append(piece, static_cast<std::size_t>(n));
+        }
+        std::size_t at = got.find(mark);
+        return at == std::string::npos ? got + " (no mark)" : got.substr(0, at);
+    }
+
+  private:
+    int ours_ = -1;  // the other end, which shows what the terminal got
+    int end_ = -1;
+    std::string path_;
+    bool ready_ = false;
+};
+
+// A terminal as the output: a character device, so the stream writes out
+// after each line end, and every byte of every span still reaches it, in
+// order.  A terminal can be opened for reading, so to tolvane it is an
+// output that existed, and the first run goes.
+TEST_P(Frame, TerminalOutputGetsEveryByte)
+{
+    struct Row {
+        catalogue::Program program;
+        const char* input;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {catalogue::Program::tolvane, "01*4 0A 48 69 0A 6F 6B 0A 01*4 0A 59 6F 0A",
+         "48 69 0D 0A 6F 6B 0D 0A 01*4 59 6F 0D 0A 01*4"},
+        {catalogue::Program::merisk, "01*4 48 69 0D 0A 6F 6B 0D 0A 01*4 59 6F 0D 0A 01*4",
+         "01*4 0A 48 69 0A 6F 6B 0A 01*4 0A 59 6F 0A"},
+    };
+    for (const Row& row : rows) {
+        if (row.program != program().which) continue;
+        Terminal terminal;
+        ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+        test::write_file(in, test::bytes(row.input));
+        auto result = run({"in", terminal.path()});
+        EXPECT_EQ(test::show(terminal.shown()), test::show(test::bytes(row.shown)));
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(result.output,
+                  program().banner + test::on_console(catalogue::success("in", terminal.path())));
+    }
 }
 
 // The output named as the program's own standard output, a pipe whose

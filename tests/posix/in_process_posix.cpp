@@ -1,12 +1,17 @@
 // Runs in this process on POSIX: the standard descriptors are pointed at
 // the capture files for the length of a run, and the run's folder is the
-// working folder.
+// working folder.  Root is refused no open, so what must be refused one
+// runs in a child process as user 65534.
 
 #include "catalogue/in_process.hpp"
+#include "support.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace catalogue::in_process {
@@ -49,6 +54,24 @@ void leave()
         ::dup2(saved[fd - 1], fd);
         ::close(saved[fd - 1]);
     }
+}
+
+bool where_read_only_is_refused(const std::function<bool()>& work)
+{
+    if (::geteuid() != 0) return work();
+    (void)std::fflush(stdout);
+    (void)std::fflush(stderr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(test::RUN_SECONDS);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0) return false;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace catalogue::in_process

@@ -3,6 +3,7 @@
 // benchmarks.  The input is sparse, so it costs neither disk nor time to
 // make, and the output a FIFO, so that nothing lands on disk.
 
+#include "posix/fifo_reader.hpp"
 #include "programs.hpp"
 #include "support.hpp"
 
@@ -12,9 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,46 +32,60 @@ struct Piece {
     off_t zeros = 0;
 };
 
-// Reads a FIFO to its end and checks it against `want` as it goes, so
-// that gigabytes pass without being kept.  Gives a description of the
-// first difference, or an empty string.
-std::string check_fifo(const std::string& path, const std::vector<Piece>& want, off_t& total)
-{
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return "cannot open the FIFO";
-    std::vector<char> chunk(1 << 20);
-    const std::vector<char> zero_chunk(chunk.size(), '\0');
-    std::size_t piece = 0;
-    off_t within = 0;  // bytes of the current piece already seen
-    total = 0;
-    std::string difference;
-    for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0 && difference.empty();) {
-        const auto count = static_cast<std::size_t>(got);
-        for (std::size_t at = 0; at < count && difference.empty();) {
-            if (piece == want.size()) {
-                difference = "more bytes than expected";
-                break;
+// Checks what a FIFO's reader is handed against `want` as it comes, so
+// that gigabytes pass without being kept.
+class FifoCheck {
+  public:
+    explicit FifoCheck(std::vector<Piece> want)
+        : want_(std::move(want)), zero_chunk_(std::size_t{1} << 20, '\0')
+    {
+    }
+
+    // Takes one piece of what was read; false at the first difference.
+    bool take(std::string_view chunk)
+    {
+        for (std::size_t at = 0; at < chunk.size();) {
+            if (piece_ == want_.size()) {
+                difference_ = "more bytes than expected";
+                return false;
             }
-            const Piece& p = want[piece];
+            const Piece& p = want_[piece_];
             off_t length = p.zeros > 0 ? p.zeros : static_cast<off_t>(p.bytes.size());
-            std::size_t take = std::min(static_cast<std::size_t>(length - within), count - at);
-            const char* expected = p.zeros > 0 ? zero_chunk.data() : p.bytes.data() + within;
-            if (std::memcmp(chunk.data() + at, expected, take) != 0)
-                difference = "a difference in piece " + std::to_string(piece);
+            std::size_t take =
+                std::min({static_cast<std::size_t>(length - within_), chunk.size() - at, zero_chunk_.size()});
+            const char* expected = p.zeros > 0 ? zero_chunk_.data() : p.bytes.data() + within_;
+            if (std::memcmp(chunk.data() + at, expected, take) != 0) {
+                difference_ = "a difference in piece " + std::to_string(piece_);
+                return false;
+            }
             at += take;
-            within += static_cast<off_t>(take);
-            if (within == length) {
-                ++piece;
-                within = 0;
+            within_ += static_cast<off_t>(take);
+            if (within_ == length) {
+                ++piece_;
+                within_ = 0;
             }
         }
-        total += got;
+        total_ += static_cast<off_t>(chunk.size());
+        return true;
     }
-    ::close(fd);
-    if (difference.empty() && piece != want.size())
-        difference = "the output ends early, in piece " + std::to_string(piece);
-    return difference;
-}
+
+    // The first difference, or an empty string, once the reader is done.
+    std::string difference() const
+    {
+        if (difference_.empty() && piece_ != want_.size())
+            return "the output ends early, in piece " + std::to_string(piece_);
+        return difference_;
+    }
+    off_t total() const { return total_; }
+
+  private:
+    std::vector<Piece> want_;
+    const std::string zero_chunk_;
+    std::size_t piece_ = 0;
+    off_t within_ = 0;  // bytes of the current piece already seen
+    off_t total_ = 0;
+    std::string difference_;
+};
 
 class LargeInput : public testing::TestWithParam<const test::Program*> {};
 
@@ -97,18 +113,21 @@ TEST_P(LargeInput, WholeMailboxIsConverted)
     ASSERT_NE(at, std::string::npos);
     std::vector<Piece> want = {{small.substr(0, at)}, {"", zeros}, {small.substr(at + ten.size())}};
 
-    std::string difference;
-    off_t total = 0;
-    std::thread reader([&] { difference = check_fifo(dir / "out", want, total); });
+    FifoCheck check(want);
+    test::FifoReader reader(dir / "out", std::chrono::milliseconds{0},
+                            [&check](std::string_view chunk) { return check.take(chunk); });
+    // The output is a FIFO, so only the console files land on disk.
     test::RunOptions options;
     options.time_limit = 900;
+    options.file_size_limit = static_cast<long>(test::RUN_FILE_SIZE_FLOOR);
     auto start = std::chrono::steady_clock::now();
     auto result = test::run(program.path, {dir / "in", dir / "out"}, options);
-    reader.join();
+    reader.finish();
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    off_t total = check.total();
 
     EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(difference, "");
+    EXPECT_EQ(check.difference(), "");
     EXPECT_GT(total, FOUR_GIB);
     std::cout << program.name << ": " << total << " bytes out in " << seconds.count() << " s, "
               << static_cast<double>(total) / seconds.count() / 1e6 << " MB/s\n";

@@ -1,5 +1,8 @@
 // Running a program as a process on POSIX: fork and exec, with the
-// console, the user, the limits and the umask the test asks for.
+// console, the user, the limits and the umask the test asks for.  Every
+// run has a time limit, an alarm that survives the exec, and a file-size
+// limit, so that a program that loops or writes without end is a failed
+// test in seconds, never a hang or a full disk.
 
 #include "support.hpp"
 
@@ -10,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 
 namespace test {
 
@@ -35,9 +40,50 @@ void set_console(int fd, Console how, int capture, int shared)
     }
 }
 
+// What a run may write, unless its options say: the output, the last
+// argument, keeps what it holds and grows by at most twice what the other
+// files it names hold, and the consoles and the final run need no more
+// than the floor.
+std::uint64_t derived_file_size_limit(const std::vector<std::string>& args, const std::string& working_dir)
+{
+    std::uint64_t limit = RUN_FILE_SIZE_FLOOR;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::filesystem::path path = args[i];
+        if (path.is_relative() && !working_dir.empty()) path = working_dir / path;
+        std::error_code not_there;
+        if (!std::filesystem::is_regular_file(path, not_there)) continue;
+        std::uint64_t size = std::filesystem::file_size(path, not_there);
+        if (not_there) continue;
+        limit += i + 1 == args.size() ? size : 2 * size;
+    }
+    return limit;
+}
+
+// The soft limit on the size of a file this process writes; the hard one
+// stays, so that a coverage build can still write its counts at the exit.
+bool set_soft_file_size_limit(std::uint64_t bytes)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || bytes < limit.rlim_max ? static_cast<rlim_t>(bytes)
+                                                                               : limit.rlim_max;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 }  // namespace
 
 bool read_only_is_refused() { return true; }
+
+std::uint64_t set_file_size_limit(std::uint64_t bytes)
+{
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    std::uint64_t before = ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                               ? UINT64_MAX
+                               : static_cast<std::uint64_t>(limit.rlim_cur);
+    if (!set_soft_file_size_limit(bytes)) throw std::runtime_error("cannot set the file-size limit");
+    return before;
+}
 
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
@@ -55,6 +101,10 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         ::chmod(path.c_str(), 0755);
     }
 
+    const std::uint64_t file_size_limit = options.file_size_limit >= 0
+                                              ? static_cast<std::uint64_t>(options.file_size_limit)
+                                              : derived_file_size_limit(args, options.working_dir);
+
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -71,15 +121,10 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         if (null_fd > 2) ::close(null_fd);
         ::umask(static_cast<mode_t>(options.umask_value));
         if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
-        if (options.file_size_limit >= 0) {
-            (void)std::signal(SIGXFSZ, SIG_IGN);
-            // The soft limit is the fault; the hard one stays, so that a
-            // coverage build can still write its counts at the exit.
-            struct rlimit limit {};
-            if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-            limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        }
+        // A write past the limit fails with EFBIG rather than ending the
+        // program, as the programs themselves arrange.
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        if (!set_soft_file_size_limit(file_size_limit)) ::_exit(126);
         if (options.memory_limit >= 0) {
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.memory_limit);
@@ -100,7 +145,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 
     RunResult result;
     int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
+    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGALRM)
+        throw std::runtime_error(program + " did not end within its time limit of " +
+                                 std::to_string(options.time_limit) + " s");
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     result.output = read_file(out_path);
     result.error = read_file(err_path);

@@ -1,14 +1,18 @@
 // Running a program as a process on Windows: CreateProcessW with the
 // console streams on files, a command line quoted as the C runtime splits
 // it, and a time limit.  The program and its arguments are given in WTF-8,
-// so that a test can name a file with an unpaired surrogate.
+// so that a test can name a file with an unpaired surrogate.  The limit on
+// the size of the files is wine-run's, for every Wine process of a test:
+// Windows has none to give one process.
 
 #include "support.hpp"
 #include "windows/utf16.hpp"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace test {
 
@@ -98,7 +102,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     if (!started) throw std::runtime_error("cannot start " + program);
 
     RunResult result;
-    if (WaitForSingleObject(child.hProcess, options.time_limit * 1000) != WAIT_OBJECT_0) {
+    bool timed_out = WaitForSingleObject(child.hProcess, options.time_limit * 1000) != WAIT_OBJECT_0;
+    if (timed_out) {
         TerminateProcess(child.hProcess, 128 + 9);
         WaitForSingleObject(child.hProcess, INFINITE);
     }
@@ -106,11 +111,16 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
+    if (timed_out)
+        throw std::runtime_error(program + " did not end within its time limit of " +
+                                 std::to_string(options.time_limit) + " s");
     result.status = static_cast<int>(status);
     result.output = read_file(out_path);
     result.error = read_file(err_path);
     return result;
 }
+
+std::uint64_t set_file_size_limit(std::uint64_t) { return UINT64_MAX; }
 
 bool read_only_is_refused()
 {
