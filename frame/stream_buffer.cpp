@@ -261,7 +261,6 @@ void write_straight(MailboxStream& stream, const char8_t* data, std::size_t coun
 
 bool flush_stream(MailboxStream& stream)
 {
-    if (!stream.write_pos) return !stream.failed;
     bool written = write_out(stream);
     reopen_fast_path(stream);
     return written;

@@ -24,8 +24,17 @@ namespace {
 
 bool output_given = true;
 bool error_given = true;
+bool terminals = false;
 
 }  // namespace
+
+void consoles_are_terminals(bool are) { terminals = are; }
+
+std::vector<std::string>& writes_to_standard_output()
+{
+    static std::vector<std::string> writes;
+    return writes;
+}
 
 void give_consoles(bool output, bool error)
 {
@@ -101,15 +110,18 @@ std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
                                        : bytes_of(file);
     if (!to) return -1;
     to->append(static_cast<const char*>(data), count);
+    if (file == OUTPUT)
+        console_host::writes_to_standard_output().emplace_back(static_cast<const char*>(data), count);
     return static_cast<std::ptrdiff_t>(count);
 }
 
 int close_file(FileHandle file) { return open_files.erase(file) == 1 ? 0 : -1; }
 
-// A pipe: the streams write out only when the frame flushes them.
+// A pipe, where the streams write out only when the frame flushes them,
+// or a terminal.
 FileHandle console_handle(Console which, FileKind& kind)
 {
-    kind = FileKind::other;
+    kind = console_host::terminals ? FileKind::character_device : FileKind::other;
     if (which == Console::standard_output) return console_host::output_given ? OUTPUT : NO_FILE;
     return console_host::error_given ? ERRORS : NO_FILE;
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace console_host {
 
@@ -18,6 +19,13 @@ std::string& standard_error();
 // has no handle for it, as on Windows when there is no console: the host
 // gives NO_FILE.  Both are given until a test says otherwise.
 void give_consoles(bool output, bool error);
+
+// Whether the console streams are terminals (character devices, written
+// out at each line end) or pipes (written out when the frame flushes
+// them); pipes until a test says otherwise.  Each write to standard
+// output is kept apart, so that a test sees where the writes end.
+void consoles_are_terminals(bool terminals);
+std::vector<std::string>& writes_to_standard_output();
 
 // The host's files, their bytes by their names.  An open of any other
 // name is refused, but for an append, which creates the file.

@@ -180,3 +180,43 @@ TEST(HostConsoles, WhatEachConsoleReceives)
         EXPECT_EQ(test::bytes(catalogue::MAILBOX), console_host::files()["IN"]) << "the input is unchanged";
     }
 }
+
+// On a terminal the console streams are written out at each line end, so
+// that each line shows as the run comes to it: the banner before the
+// conversion begins.  Into a pipe, standard output goes in one write when
+// the frame flushes it.
+TEST(HostConsoles, ATerminalGetsEachLineAsItComes)
+{
+    struct Row {
+        bool terminals;
+        std::vector<Text> writes;
+    };
+    const Row rows[] = {
+        {true,
+         {{"Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\n",
+           "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"},
+          {"Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\n",
+           "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n"},
+          {"\n", "\r\n"},
+          {"Successful conversion of IN to OUT.\n", "Successful conversion of IN to OUT.\r\n"},
+          {"\n", "\r\n"}}},
+        {false, {TOLVANE_SUCCESS}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.terminals ? "a terminal" : "a pipe");
+        console_host::files() = {{"IN", test::bytes(catalogue::MAILBOX)}};
+        console_host::writes_to_standard_output().clear();
+        console_host::consoles_are_terminals(row.terminals);
+        const char* argv[] = {"tolvane", "IN", "OUT"};
+        int status = 0;
+        {
+            test::Deadline deadline("tolvane on a terminal over the console host");
+            status = run_frame(TOLVANE_PROFILE, 3, argv);
+        }
+        console_host::consoles_are_terminals(false);
+        EXPECT_EQ(status, 0);
+        std::vector<std::string> want;
+        for (const Text& text : row.writes) want.push_back(on_this_host(text));
+        EXPECT_EQ(console_host::writes_to_standard_output(), want);
+    }
+}

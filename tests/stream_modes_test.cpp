@@ -107,7 +107,8 @@ TEST_P(Streams, PlusAsksToWriteTheFile)
         bool as_the_row_says = false;
         in_folder([&] {
             as_the_row_says = catalogue::in_process::where_read_only_is_refused([&] {
-                std::optional<std::string> got = support::read_through("IN", row.mode, DEFAULT_BLOCK_SIZE, path());
+                std::optional<std::string> got =
+                    support::read_through("IN", row.mode, DEFAULT_BLOCK_SIZE, path());
                 return row.delivered ? got == bytes(row.delivered) : !got;
             });
         });
@@ -131,7 +132,7 @@ TEST_P(Streams, FfIsAByteAndNotTheEnd)
     });
     EXPECT_EQ(got[0], 255);
     EXPECT_EQ(got[1], 0x41);
-    EXPECT_EQ(got[2], END_OF_INPUT);
+    EXPECT_EQ(got[2], -1) << "END_OF_INPUT is -1";
     EXPECT_EQ(got[3], 0);
 }
 

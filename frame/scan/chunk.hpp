@@ -37,7 +37,6 @@ class Chunk {
           bytes_(tail),
           tail_(tail)
     {
-        std::memset(tail_, 0, READ_AHEAD);
     }
 
     // Finds what matters in the chunk at `start()`, loading the next block

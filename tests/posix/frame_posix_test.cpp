@@ -70,6 +70,17 @@ TEST_P(Frame, FileSizeLimitIsNeverSuccess)
     EXPECT_EQ(part, test::read_file(dir / "whole").substr(0, part.size()));
 }
 
+// A long line goes to the file straight from the input's block, where
+// nothing needs translating; when that write fails, the output's block is
+// the stream's again and the bytes after it go nowhere, and what landed is
+// a clean beginning.
+TEST_P(Frame, FileSizeLimitOnAStraightWriteIsNeverSuccess)
+{
+    test::write_file(in, std::string(300000, 'x'));
+    expect_failure(run({"in", "out"}, with([&](test::RunOptions& o) { o.file_size_limit = 8192; })), CLOSE);
+    EXPECT_EQ(test::read_file(out), std::string(8192, 'x'));
+}
+
 // With too little memory for a file's block, the run still says so: the
 // console streams need none.  The sanitizers' own memory makes a limit
 // meaningless there.
