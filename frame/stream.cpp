@@ -136,7 +136,6 @@ MailboxStream* attach_console(platform::Console which)
     stream.can_write = true;
     stream.text = platform::CONSOLE_TEXT_MODE;
     stream.line_buffered = files::line_buffered(kind);
-    stream.fast_path = best_fast_path();
     start_writing(stream, 0);
     return &stream;
 }

@@ -99,8 +99,9 @@ int close_stream(MailboxStream* stream);
 // elsewhere, and line-buffered on a character device.  `attach_console`
 // gives the stream of one, which stays open and is never in the list of
 // open streams; its block is static, so that a console needs no memory
-// and a run that is short of it can still say so.  Null when the process
-// has no such console stream.
+// and a run that is short of it can still say so, and it takes the
+// portable path, its texts being a few lines.  Null when the process has
+// no such console stream.
 MailboxStream* attach_console(platform::Console which);
 
 // Writes out what is pending; false when that failed now or earlier.

@@ -81,6 +81,11 @@ struct RunOptions {
     long file_size_limit = -1;
     long memory_limit = -1;  // RLIMIT_AS in bytes
     int umask_value = 022;
+    // SIGXFSZ as a shell leaves it, ending a process that writes past the
+    // limit: the program must ignore it itself.  Otherwise it is ignored.
+    bool file_size_signal_kills = false;
+    // Standard output opened on this name (a terminal) instead of a file.
+    std::string standard_output_name;
 
     std::string working_dir;            // empty: the test's own
     unsigned time_limit = RUN_SECONDS;  // seconds until the program is killed

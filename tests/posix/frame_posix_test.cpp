@@ -12,8 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <thread>
 
 namespace frame_test {
 namespace {
@@ -68,6 +70,14 @@ TEST_P(Frame, FileSizeLimitIsNeverSuccess)
     std::string part = test::read_file(out);
     EXPECT_EQ(part.size(), 8192u);
     EXPECT_EQ(part, test::read_file(dir / "whole").substr(0, part.size()));
+    // Where the limit's signal would end the program, as a shell leaves
+    // it, the program ignores it itself and says so.
+    test::remove(out);
+    expect_failure(run({"in", "out"}, with([&](test::RunOptions& o) {
+                           o.file_size_limit = 8192;
+                           o.file_size_signal_kills = true;
+                       })),
+                   CLOSE);
 }
 
 // A long line goes to the file straight from the input's block, where
@@ -199,6 +209,22 @@ class Terminal {
     bool ready() const { return ready_; }
     const std::string& path() const { return path_; }  // the terminal, as /dev/pts/N
 
+    // The first `count` bytes the terminal is given, or fewer when they
+    // have not all come within `patience`.
+    std::string read_for(std::size_t count, std::chrono::milliseconds patience)
+    {
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + patience;
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd look{ours_, POLLIN, 0};
+            if (::poll(&look, 1, 50) <= 0) continue;
+            char piece[4096];
+            ssize_t n = ::read(ours_, piece, std::min(sizeof piece, count - got.size()));
+            if (n > 0) got.append(piece, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
     // Everything the terminal was given so far.  A mark written after it
     // through the same terminal shows where it ends; what has not come
     // within a few seconds never comes.
@@ -254,6 +280,35 @@ TEST_P(Frame, TerminalOutputGetsEveryByte)
         EXPECT_EQ(result.output,
                   program().banner + test::on_console(catalogue::success("in", terminal.path())));
     }
+}
+
+// On a terminal, standard output is written out at each line end: the
+// banner shows before the input is even opened, here a FIFO that gets a
+// writer only once the banner has come.
+TEST_P(Frame, TerminalShowsTheBannerBeforeTheInputOpens)
+{
+    Terminal terminal;
+    ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+    ASSERT_EQ(::mkfifo(in.c_str(), 0666), 0);
+    test::RunResult result;
+    std::thread runner([&] {
+        result =
+            run({"in", "out"}, with([&](test::RunOptions& o) { o.standard_output_name = terminal.path(); }));
+    });
+    std::string seen = terminal.read_for(program().banner.size(), std::chrono::seconds(5));
+    // The mailbox, once the program has opened the FIFO for reading.
+    int writer = -1;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         writer < 0 && std::chrono::steady_clock::now() < deadline;)
+        if ((writer = ::open(in.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) ::usleep(10000);
+    if (writer >= 0) {
+        std::string mailbox = MAILBOX;
+        EXPECT_EQ(::write(writer, mailbox.data(), mailbox.size()), static_cast<ssize_t>(mailbox.size()));
+        ::close(writer);
+    }
+    runner.join();
+    EXPECT_EQ(seen, program().banner);
+    EXPECT_EQ(result.status, 0) << result.error;
 }
 
 // The output named as the program's own standard output, a pipe whose

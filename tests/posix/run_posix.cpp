@@ -114,6 +114,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     if (child == 0) {
         set_console(1, options.standard_output, out_fd, out_fd);
         set_console(2, options.standard_error, err_fd, out_fd);
+        if (!options.standard_output_name.empty()) {
+            int named = ::open(options.standard_output_name.c_str(), O_WRONLY | O_NOCTTY);
+            if (named < 0 || ::dup2(named, 1) != 1) ::_exit(126);
+            ::close(named);
+        }
         ::close(out_fd);
         ::close(err_fd);
         int null_fd = ::open("/dev/null", O_RDONLY);
@@ -123,7 +128,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
         // A write past the limit fails with EFBIG rather than ending the
         // program, as the programs themselves arrange.
-        (void)std::signal(SIGXFSZ, SIG_IGN);
+        (void)std::signal(SIGXFSZ, options.file_size_signal_kills ? SIG_DFL : SIG_IGN);
         if (!set_soft_file_size_limit(file_size_limit)) ::_exit(126);
         if (options.memory_limit >= 0) {
             struct rlimit limit {};
