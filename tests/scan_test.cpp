@@ -217,6 +217,20 @@ TEST_P(Scans, AgreeInEveryPairOfModes)
                 }
 }
 
+// The programs take the best path this processor has: it can take that
+// one and none that comes before it, the fastest first; and every
+// processor takes the portable one.
+TEST(FastPaths, TheBestIsTheFastestThisProcessorTakes)
+{
+    const FastPath best = best_fast_path();
+    EXPECT_TRUE(can_take(best)) << name_of(best);
+    for (FastPath path : EVERY_FAST_PATH) {
+        if (path == best) break;
+        EXPECT_FALSE(can_take(path)) << name_of(path) << " comes before " << name_of(best);
+    }
+    EXPECT_TRUE(can_take(FastPath::portable));
+}
+
 INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2), fast_path_name);
 
 }  // namespace

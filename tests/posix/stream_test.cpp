@@ -294,6 +294,39 @@ TEST(StreamFailures, FullDeviceFailsAndTakesNothingMore)
     EXPECT_EQ(close_stream(stream), -1);
 }
 
+// A file is known by its device and its inode together: two files of
+// two file systems may have the same inode number.  fstat tells each file
+// here as inode 7, on the device the test chooses.
+dev_t told_device = 0;
+int fstat_as_inode_seven(int fd, struct stat* info)
+{
+    int result = ::fstat(fd, info);
+    if (result == 0 && S_ISREG(info->st_mode)) {
+        info->st_ino = 7;
+        info->st_dev = told_device++;
+    }
+    return result;
+}
+
+TEST(StreamFiles, OneInodeOnTwoDevicesIsTwoFiles)
+{
+    test::ScratchDir dir;
+    test::write_file(dir / "one", "x");
+    test::write_file(dir / "other", "y");
+    for (dev_t step : {dev_t{0}, dev_t{1}}) {
+        RealCallsAfter restore;
+        platform::system_calls.fstat = fstat_as_inode_seven;
+        told_device = 0;
+        MailboxStream* one = open_stream((dir / "one").c_str(), "rb");
+        told_device -= step;  // the other on the same device, or the next
+        MailboxStream* other = open_stream((dir / "other").c_str(), "ab");
+        ASSERT_TRUE(one && other);
+        EXPECT_EQ(same_file(*one, *other), step == 1) << "devices apart: " << 1 - step;
+        close_stream(one);
+        close_stream(other);
+    }
+}
+
 TEST(StreamExit, OpenStreamsAreWrittenOutAndClosed)
 {
     test::ScratchDir dir;
