@@ -78,13 +78,9 @@ class Chunk {
         at = limit = 0;
     }
 
-    // Goes on at `start` in the window, with no bytes in the chunk: after
-    // whole chunks were moved in bulk.
-    void resume_at(const char8_t* start)
-    {
-        start_ = start;
-        at = limit = 0;
-    }
+    // Goes on at `start` in the window: after whole chunks were moved in
+    // bulk, between two chunks (after `pass`), with no bytes in the chunk.
+    void resume_at(const char8_t* start) { start_ = start; }
 
     // The next load, when the window is done; false at the end of the input.
     bool next_window()
