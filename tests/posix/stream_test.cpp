@@ -289,8 +289,15 @@ TEST(StreamFailures, FullDeviceFailsAndTakesNothingMore)
     MailboxStream* stream = open_stream("/dev/full", "a+");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(write_byte(*stream, 'x'), 'x');
-    write_byte(*stream, '\n');  // the line end writes out, which fails
+    EXPECT_EQ(write_byte(*stream, '\n'), -1) << "the line end writes out, which fails";
     EXPECT_EQ(write_byte(*stream, 'y'), -1);
+    EXPECT_EQ(close_stream(stream), -1);
+    // A block that fills without a line end: the byte that finds it full
+    // writes it out, which fails, and is not taken.
+    stream = open_stream("/dev/full", "ab", 4);
+    ASSERT_NE(stream, nullptr);
+    for (char byte : std::string("abcd")) EXPECT_EQ(write_byte(*stream, byte), byte);
+    EXPECT_EQ(write_byte(*stream, 'e'), -1);
     EXPECT_EQ(close_stream(stream), -1);
 }
 
