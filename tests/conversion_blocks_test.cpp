@@ -2,7 +2,10 @@
 // block size from one byte up to past the whole input, and the sizes
 // around a 512-byte load and a 64 KiB block: the spans that the filters
 // move are then cut at every place, and so are the write-outs, also where
-// the first one is cut to end at a block of an existing output.
+// the first one is cut to end at a block of an existing output.  The rows
+// at chunk places stand, with every block size, at every place of a
+// chunk against the window's end as well; the rows at the ends of a
+// 64 KiB block take the sizes around it.
 
 #include "catalogue/conversions.hpp"
 #include "mailbox_support.hpp"
@@ -33,36 +36,91 @@ std::set<std::size_t> block_sizes_for(std::size_t input_size)
     return sizes;
 }
 
-void check_every_block_size(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
+// For the rows at the ends of a 64 KiB block: the sizes that put those
+// ends one or two places off, and the sample of the long rows from two
+// chunks up.  Blocks smaller than that cut a long row as they cut a long
+// text, which the short rows do at every place.
+std::set<std::size_t> block_end_sizes()
+{
+    return {63,   64, 65, 511, 512, 513, 1000, 4096, 32767, 32768, 40001, 65534, 65535, DEFAULT_BLOCK_SIZE,
+            65537};
+}
+
+void check_blocks(const ConverterProfile& profile, const cases::Case& row, const char* earlier,
+                  const std::set<std::size_t>& sizes)
 {
     static test::ScratchDir dir;
     const std::string input = bytes(row.input);
     const std::string want = bytes(row.appended);
     const std::string before = earlier ? bytes(earlier) : "";
-    for (std::size_t size : block_sizes_for(input.size())) {
+    for (std::size_t size : sizes) {
         std::optional<std::string> got = support::convert(profile, input, earlier ? before.c_str() : nullptr,
                                                           dir / "in", dir / "out", size);
         ASSERT_TRUE(got) << row.name << ", blocks of " << size;
-        ASSERT_EQ(show(*got), show(want)) << profile.command_name << ": " << row.name << ", blocks of "
-                                          << size << (earlier ? " (existing output)" : " (new output)");
+        // Shown only when they differ: a 64 KiB row shown at each size
+        // would take longer than its conversion.
+        if (*got != want)
+            FAIL() << profile.command_name << ": " << row.name << ", blocks of " << size
+                   << (earlier ? " (existing output)" : " (new output)") << "\n  got  " << show(*got)
+                   << "\n  want " << show(want);
     }
+}
+
+void check_every_block_size(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
+{
+    check_blocks(profile, row, earlier, block_sizes_for(bytes(row.input).size()));
+}
+
+// tolvane's rows into a new output, and into an output with earlier mail
+// and an empty one.
+template <class New, class Existing>
+void elm_to_waffle(const New& new_rows, const Existing& existing_rows,
+                   void (*check)(const ConverterProfile&, const cases::Case&, const char*))
+{
+    for (const auto& row : new_rows) check(TOLVANE_PROFILE, row, nullptr);
+    for (const auto& row : existing_rows) {
+        check(TOLVANE_PROFILE, row, cases::EARLIER_WAFFLE);
+        check(TOLVANE_PROFILE, row, "");
+    }
+}
+
+// merisk's rows into a new output and into one with earlier mail.
+template <class Rows>
+void waffle_to_elm(const Rows& rows, void (*check)(const ConverterProfile&, const cases::Case&, const char*))
+{
+    for (const auto& row : rows) {
+        check(MERISK_PROFILE, row, nullptr);
+        check(MERISK_PROFILE, row, cases::EARLIER_ELM);
+    }
+}
+
+void check_block_ends(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
+{
+    check_blocks(profile, row, earlier, block_end_sizes());
 }
 
 TEST(EveryBlockSize, ElmToWaffle)
 {
-    for (const auto& row : cases::TOLVANE_NEW) check_every_block_size(TOLVANE_PROFILE, row, nullptr);
-    for (const auto& row : cases::TOLVANE_EXISTING) {
-        check_every_block_size(TOLVANE_PROFILE, row, cases::EARLIER_WAFFLE);
-        check_every_block_size(TOLVANE_PROFILE, row, "");
-    }
+    elm_to_waffle(cases::TOLVANE_NEW_RULES, cases::TOLVANE_EXISTING_RULES, check_every_block_size);
 }
 
-TEST(EveryBlockSize, WaffleToElm)
+TEST(EveryBlockSize, ElmToWaffleAtChunkPlaces)
 {
-    for (const auto& row : cases::MERISK) {
-        check_every_block_size(MERISK_PROFILE, row, nullptr);
-        check_every_block_size(MERISK_PROFILE, row, cases::EARLIER_ELM);
-    }
+    elm_to_waffle(cases::TOLVANE_NEW_CHUNKS, cases::TOLVANE_EXISTING_CHUNKS, check_every_block_size);
 }
+
+TEST(EveryBlockSize, ElmToWaffleAtBlockEnds)
+{
+    elm_to_waffle(cases::TOLVANE_NEW_BLOCK_ENDS, cases::TOLVANE_EXISTING_BLOCK_ENDS, check_block_ends);
+}
+
+TEST(EveryBlockSize, WaffleToElm) { waffle_to_elm(cases::MERISK_RULES, check_every_block_size); }
+
+TEST(EveryBlockSize, WaffleToElmAtChunkPlaces)
+{
+    waffle_to_elm(cases::MERISK_CHUNKS, check_every_block_size);
+}
+
+TEST(EveryBlockSize, WaffleToElmAtBlockEnds) { waffle_to_elm(cases::MERISK_BLOCK_ENDS, check_block_ends); }
 
 }  // namespace
