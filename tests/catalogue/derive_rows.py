@@ -213,6 +213,10 @@ TOLVANE_NEW = [
         ("LFs among text", "t1 0A t1 0A 0A t2 " + "0A*3 t1 " * 40 + TAIL),
         ("LFs after runs, chunk after chunk", "t3 " + "01 0A*37 t2 " * 6 + TAIL),
     ]),
+    ("A long line, then the bytes that matter", [
+        ("LF after four chunks of text", "~150 0A t10 ~191 0A 0A t20 ~255 0A 0D 0A " + TAIL),
+        ("control-A after four chunks of text", "~160 01 0A 0A t10 ~223 01*3 t30 " + TAIL),
+    ]),
 ]
 
 TOLVANE_NEW_BLOCK_ENDS = [
@@ -291,6 +295,11 @@ MERISK = [
          "~31 01*63 t10 ~160 01*64 0D t10 ~257 01*65 0D 0A t5 " + TAIL),
         ("runs of 31 and 33 ending at chunk ends",
          "~1 01*31 t31 ~95 01*33 0D t30 ~200 " + TAIL),
+    ]),
+    ("A long line, then the bytes that matter", [
+        ("CR after four chunks of text", "~150 0D t10 ~191 0D 0A t20 ~255 0D 0D " + TAIL),
+        ("1A after four chunks of text", "~150 1A t20 01 41 0D 0A " + TAIL),
+        ("control-A after four chunks of text", "~160 01 0D 0A t10 ~223 01*3 t30 " + TAIL),
     ]),
     ("Most output for the input", [
         ("one-byte runs only", "t1 " + "01 42 " * 150 + TAIL),
