@@ -36,6 +36,18 @@ std::set<std::size_t> block_sizes_for(std::size_t input_size)
     return sizes;
 }
 
+// For the rows at chunk places: every size from two chunks up to past
+// the input, where the scans take whole chunks and each size puts the
+// window's end at another place of the row, and a sample below, where
+// each size cuts the row as it cuts a short one.
+std::set<std::size_t> chunk_place_sizes(std::size_t input_size)
+{
+    std::set<std::size_t> sizes = {
+        1, 2, 3, 7, 16, 17, 31, 32, 33, 511, 512, 513, 4096, 65535, DEFAULT_BLOCK_SIZE};
+    for (std::size_t size = 64; size <= input_size + 2; ++size) sizes.insert(size);
+    return sizes;
+}
+
 // For the rows at the ends of a 64 KiB block: the sizes that put those
 // ends one or two places off, and the sample of the long rows from two
 // chunks up.  Blocks smaller than that cut a long row as they cut a long
@@ -71,27 +83,9 @@ void check_every_block_size(const ConverterProfile& profile, const cases::Case& 
     check_blocks(profile, row, earlier, block_sizes_for(bytes(row.input).size()));
 }
 
-// tolvane's rows into a new output, and into an output with earlier mail
-// and an empty one.
-template <class New, class Existing>
-void elm_to_waffle(const New& new_rows, const Existing& existing_rows,
-                   void (*check)(const ConverterProfile&, const cases::Case&, const char*))
+void check_chunk_places(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
 {
-    for (const auto& row : new_rows) check(TOLVANE_PROFILE, row, nullptr);
-    for (const auto& row : existing_rows) {
-        check(TOLVANE_PROFILE, row, cases::EARLIER_WAFFLE);
-        check(TOLVANE_PROFILE, row, "");
-    }
-}
-
-// merisk's rows into a new output and into one with earlier mail.
-template <class Rows>
-void waffle_to_elm(const Rows& rows, void (*check)(const ConverterProfile&, const cases::Case&, const char*))
-{
-    for (const auto& row : rows) {
-        check(MERISK_PROFILE, row, nullptr);
-        check(MERISK_PROFILE, row, cases::EARLIER_ELM);
-    }
+    check_blocks(profile, row, earlier, chunk_place_sizes(bytes(row.input).size()));
 }
 
 void check_block_ends(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
@@ -99,28 +93,76 @@ void check_block_ends(const ConverterProfile& profile, const cases::Case& row, c
     check_blocks(profile, row, earlier, block_end_sizes());
 }
 
-TEST(EveryBlockSize, ElmToWaffle)
+using Check = void (*)(const ConverterProfile&, const cases::Case&, const char*);
+
+// tolvane's rows into a new output.
+template <class Rows>
+void elm_to_waffle(const Rows& rows, Check check)
 {
-    elm_to_waffle(cases::TOLVANE_NEW_RULES, cases::TOLVANE_EXISTING_RULES, check_every_block_size);
+    for (const auto& row : rows) check(TOLVANE_PROFILE, row, nullptr);
 }
 
+// tolvane's rows into an output with earlier mail and into an empty one.
+template <class Rows>
+void elm_to_waffle_existing(const Rows& rows, Check check)
+{
+    for (const auto& row : rows) {
+        check(TOLVANE_PROFILE, row, cases::EARLIER_WAFFLE);
+        check(TOLVANE_PROFILE, row, "");
+    }
+}
+
+// merisk's rows into a new output, and into one with earlier mail.
+template <class Rows>
+void waffle_to_elm(const Rows& rows, Check check, const char* earlier)
+{
+    for (const auto& row : rows) check(MERISK_PROFILE, row, earlier);
+}
+
+TEST(EveryBlockSize, ElmToWaffle)
+{
+    elm_to_waffle(cases::TOLVANE_NEW_RULES, check_every_block_size);
+    elm_to_waffle_existing(cases::TOLVANE_EXISTING_RULES, check_every_block_size);
+}
+
+TEST(EveryBlockSize, WaffleToElm)
+{
+    waffle_to_elm(cases::MERISK_RULES, check_every_block_size, nullptr);
+    waffle_to_elm(cases::MERISK_RULES, check_every_block_size, cases::EARLIER_ELM);
+}
+
+// The long rows take a test for each output, so that they run side by
+// side.
 TEST(EveryBlockSize, ElmToWaffleAtChunkPlaces)
 {
-    elm_to_waffle(cases::TOLVANE_NEW_CHUNKS, cases::TOLVANE_EXISTING_CHUNKS, check_every_block_size);
+    elm_to_waffle(cases::TOLVANE_NEW_CHUNKS, check_chunk_places);
+}
+
+TEST(EveryBlockSize, ElmToWaffleAtChunkPlacesAfterEarlierMail)
+{
+    elm_to_waffle_existing(cases::TOLVANE_EXISTING_CHUNKS, check_chunk_places);
+}
+
+TEST(EveryBlockSize, WaffleToElmAtChunkPlaces)
+{
+    waffle_to_elm(cases::MERISK_CHUNKS, check_chunk_places, nullptr);
+}
+
+TEST(EveryBlockSize, WaffleToElmAtChunkPlacesAfterEarlierMail)
+{
+    waffle_to_elm(cases::MERISK_CHUNKS, check_chunk_places, cases::EARLIER_ELM);
 }
 
 TEST(EveryBlockSize, ElmToWaffleAtBlockEnds)
 {
-    elm_to_waffle(cases::TOLVANE_NEW_BLOCK_ENDS, cases::TOLVANE_EXISTING_BLOCK_ENDS, check_block_ends);
+    elm_to_waffle(cases::TOLVANE_NEW_BLOCK_ENDS, check_block_ends);
+    elm_to_waffle_existing(cases::TOLVANE_EXISTING_BLOCK_ENDS, check_block_ends);
 }
 
-TEST(EveryBlockSize, WaffleToElm) { waffle_to_elm(cases::MERISK_RULES, check_every_block_size); }
-
-TEST(EveryBlockSize, WaffleToElmAtChunkPlaces)
+TEST(EveryBlockSize, WaffleToElmAtBlockEnds)
 {
-    waffle_to_elm(cases::MERISK_CHUNKS, check_every_block_size);
+    waffle_to_elm(cases::MERISK_BLOCK_ENDS, check_block_ends, nullptr);
+    waffle_to_elm(cases::MERISK_BLOCK_ENDS, check_block_ends, cases::EARLIER_ELM);
 }
-
-TEST(EveryBlockSize, WaffleToElmAtBlockEnds) { waffle_to_elm(cases::MERISK_BLOCK_ENDS, check_block_ends); }
 
 }  // namespace
