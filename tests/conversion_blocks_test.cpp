@@ -7,6 +7,7 @@
 // chunk against the window's end as well; the rows at the ends of a
 // 64 KiB block take the sizes around it.
 
+#include "catalogue/chunk_conversions.hpp"
 #include "catalogue/conversions.hpp"
 #include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
@@ -121,14 +122,14 @@ void waffle_to_elm(const Rows& rows, Check check, const char* earlier)
 
 TEST(EveryBlockSize, ElmToWaffle)
 {
-    elm_to_waffle(cases::TOLVANE_NEW_RULES, check_every_block_size);
-    elm_to_waffle_existing(cases::TOLVANE_EXISTING_RULES, check_every_block_size);
+    elm_to_waffle(cases::TOLVANE_NEW, check_every_block_size);
+    elm_to_waffle_existing(cases::TOLVANE_EXISTING, check_every_block_size);
 }
 
 TEST(EveryBlockSize, WaffleToElm)
 {
-    waffle_to_elm(cases::MERISK_RULES, check_every_block_size, nullptr);
-    waffle_to_elm(cases::MERISK_RULES, check_every_block_size, cases::EARLIER_ELM);
+    waffle_to_elm(cases::MERISK, check_every_block_size, nullptr);
+    waffle_to_elm(cases::MERISK, check_every_block_size, cases::EARLIER_ELM);
 }
 
 // The long rows take a test for each output, so that they run side by

@@ -1,9 +1,11 @@
 #include "check.hpp"
 
+#include "chunk_conversions.hpp"
 #include "conversions.hpp"
 #include "layout.hpp"
 
 #include <cstdio>
+#include <span>
 
 namespace catalogue {
 
@@ -33,9 +35,9 @@ Case conversion(const cases::Case& row, Program program, const char* earlier, co
 
 // Each row of the three tables into a new output and into the outputs
 // that existed, as cases that hold on `hosts`.
-template <class TolvaneNew, class TolvaneExisting, class Merisk>
-void add_conversions(std::vector<Case>& all, const TolvaneNew& tolvane_new,
-                     const TolvaneExisting& tolvane_existing, const Merisk& merisk, unsigned hosts)
+void add_conversions(std::vector<Case>& all, std::span<const cases::Case> tolvane_new,
+                     std::span<const cases::Case> tolvane_existing, std::span<const cases::Case> merisk,
+                     unsigned hosts)
 {
     for (const auto& row : tolvane_new)
         all.push_back(conversion(row, Program::tolvane, nullptr, "new output", hosts));
@@ -55,10 +57,13 @@ std::vector<Case> conversion_cases()
 {
     std::vector<Case> all;
     add_conversions(all, cases::TOLVANE_NEW, cases::TOLVANE_EXISTING, cases::MERISK, EVERY_HOST);
-    // The rows at the ends of the 64 KiB blocks that the POSIX and Windows
-    // programs read and write in.
+    // The long rows at the places of the chunks and the 64 KiB blocks of
+    // the POSIX and Windows programs' scans.
+    const unsigned scans = POSIX | WINDOWS;
+    add_conversions(all, cases::TOLVANE_NEW_CHUNKS, cases::TOLVANE_EXISTING_CHUNKS, cases::MERISK_CHUNKS,
+                    scans);
     add_conversions(all, cases::TOLVANE_NEW_BLOCK_ENDS, cases::TOLVANE_EXISTING_BLOCK_ENDS,
-                    cases::MERISK_BLOCK_ENDS, POSIX | WINDOWS);
+                    cases::MERISK_BLOCK_ENDS, scans);
     return all;
 }
 

@@ -2,24 +2,24 @@
 // matter to the filters and the text modes at the places of the 32-byte
 // chunks that the scans take the input in, and at the ends of the 64 KiB
 // blocks that the programs read and write in.  The scans move whole
-// chunks at a time only while 66 bytes or more of the block are left, so
+// chunks at a time only while 66 bytes or more of the block read are left, so
 // each row runs on past its last place of interest.  A place is an offset
 // of the input: 31 and 32 stand on either side of a chunk's end, 65535
 // and 65536 of a block's.  The text runs on in letters that differ from
 // their neighbours, so that a byte moved by one place shows.
 //
-// conversions.hpp joins the rows at chunk places to its own tables, which
-// every host runs.  The rows at block ends are tables of their own: the
-// POSIX and Windows programs read and write in blocks of 64 KiB, the DOS
-// ones in smaller blocks, and over 64 KiB rows a DOS session spends its
-// time copying the files.
+// The POSIX and Windows programs run them, in this process, as programs
+// and with every block size: theirs are the scans that take chunks, and
+// the blocks of 64 KiB.  The DOS programs take neither, and a FreeDOS
+// session spends about a third of a second on each run: these rows would
+// double its time.
 //
 // derive_rows.py in this folder worked these rows out once, with a model
 // of its own of the two conversions and the DOS modes; they are checked
 // in as they are, and no test runs it.
 #pragma once
 
-#include "conversion_case.hpp"
+#include "conversions.hpp"
 
 namespace cases {
 

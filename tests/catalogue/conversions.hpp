@@ -2,23 +2,26 @@
 // output, for both programs, into a new and into an existing output.  One
 // table for every host: the conversion tests run it through the built
 // programs, and the block tests through the streams with every block size.
-// The rows here show each rule of the two mailbox forms and the DOS modes,
-// and its edges; the long rows of chunk_conversions.hpp, at the places of
-// the scans' chunks and blocks, join them in each table.
+// Its rows show each rule of the two mailbox forms and the DOS modes, and
+// its edges; the long rows at the places of the scans' chunks and blocks
+// are in chunk_conversions.hpp.
 #pragma once
 
-#include "chunk_conversions.hpp"
-#include "conversion_case.hpp"
-
 namespace cases {
+
+struct Case {
+    const char* name;
+    const char* input;     // as test::bytes reads it: "41 0D 0A", "01*300", "0D0A*3"
+    const char* appended;  // what lands after what the output held
+};
 
 // What an earlier conversion may have left in each form: mail ending in a
 // final run, and Elm mail.
 inline constexpr const char* EARLIER_WAFFLE = "58 0D 0A 01 01 01 01";
 inline constexpr const char* EARLIER_ELM = "58 0A 01 0A";
 
-// tolvane into a new output, the rows of the rules.
-inline constexpr Case TOLVANE_NEW_RULES[] = {
+// tolvane into a new output.
+inline constexpr Case TOLVANE_NEW[] = {
     {"two messages", "01*4 0A 48 69 0A 01*4 0A 59 6F 0A", "01*4 48 69 0D 0A 01*4 59 6F 0D 0A 01*4"},
     {"empty input", "", "01*4"},
     {"run directly followed by text", "01*4 46 6F", "01*4 46 6F 01*4"},
@@ -43,7 +46,7 @@ inline constexpr Case TOLVANE_NEW_RULES[] = {
 
 // tolvane into an output that existed, empty or not: the first run that
 // ends is dropped.
-inline constexpr Case TOLVANE_EXISTING_RULES[] = {
+inline constexpr Case TOLVANE_EXISTING[] = {
     {"first run and its LF go", "01*4 0A 48 69 0A 01*4 0A 59 6F 0A", "48 69 0D 0A 01*4 59 6F 0D 0A 01*4"},
     {"empty input", "", "01*4"},
     {"run directly followed by text", "01*4 46 6F", "46 6F 01*4"},
@@ -55,7 +58,7 @@ inline constexpr Case TOLVANE_EXISTING_RULES[] = {
 };
 
 // merisk, the same into a new and into an existing output.
-inline constexpr Case MERISK_RULES[] = {
+inline constexpr Case MERISK[] = {
     {"empty input", "", ""},
     {"no control-A: only CR goes", "48 69 0D 0A 6F 6B 0D 0A", "48 69 0A 6F 6B 0A"},
     {"lone CR", "41 0D 42", "41 42"},
@@ -76,10 +79,5 @@ inline constexpr Case MERISK_RULES[] = {
     {"1A at a 512-byte load boundary", "41*511 1A 42", "41*511"},
     {"CR LF across a block", "41*65535 0D 0A 01*4 42", "41*65535 0A 01*4 0A 42"},
 };
-
-// The whole tables.
-inline constexpr auto TOLVANE_NEW = joined(TOLVANE_NEW_RULES, TOLVANE_NEW_CHUNKS);
-inline constexpr auto TOLVANE_EXISTING = joined(TOLVANE_EXISTING_RULES, TOLVANE_EXISTING_CHUNKS);
-inline constexpr auto MERISK = joined(MERISK_RULES, MERISK_CHUNKS);
 
 }  // namespace cases
