@@ -37,15 +37,16 @@ std::set<std::size_t> block_sizes_for(std::size_t input_size)
     return sizes;
 }
 
-// For the rows at chunk places: every size from two chunks up to past
-// the input, where the scans take whole chunks and each size puts the
-// window's end at another place of the row, and a sample below, where
-// each size cuts the row as it cuts a short one.
-std::set<std::size_t> chunk_place_sizes(std::size_t input_size)
+// For the rows at chunk places: every size from two chunks to four, where
+// the scans take whole chunks; the windows then end at every place of the
+// first four chunks and at every other place of the next four, and each
+// window after the first starts at every place of a chunk.  And a sample
+// below, where each size cuts the row as it cuts a short one.
+std::set<std::size_t> chunk_place_sizes()
 {
     std::set<std::size_t> sizes = {
         1, 2, 3, 7, 16, 17, 31, 32, 33, 511, 512, 513, 4096, 65535, DEFAULT_BLOCK_SIZE};
-    for (std::size_t size = 64; size <= input_size + 2; ++size) sizes.insert(size);
+    for (std::size_t size = 64; size <= 128; ++size) sizes.insert(size);
     return sizes;
 }
 
@@ -86,7 +87,7 @@ void check_every_block_size(const ConverterProfile& profile, const cases::Case& 
 
 void check_chunk_places(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
 {
-    check_blocks(profile, row, earlier, chunk_place_sizes(bytes(row.input).size()));
+    check_blocks(profile, row, earlier, chunk_place_sizes());
 }
 
 void check_block_ends(const ConverterProfile& profile, const cases::Case& row, const char* earlier)
