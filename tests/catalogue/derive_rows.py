@@ -213,6 +213,10 @@ TOLVANE_NEW = [
         ("LFs among text", "t1 0A t1 0A 0A t2 " + "0A*3 t1 " * 40 + TAIL),
         ("LFs after runs, chunk after chunk", "t3 " + "01 0A*37 t2 " * 6 + TAIL),
     ]),
+    ("The most that a chunk stores", [
+        ("held runs, each followed by a chunk of text and LFs",
+         "~32 " + "01*32 41 0A*31 " * 40 + TAIL),
+    ]),
     ("A long line, then the bytes that matter", [
         ("LF after four chunks of text", "~150 0A t10 ~191 0A 0A t20 ~255 0A 0D 0A " + TAIL),
         ("control-A after four chunks of text", "~160 01 0A 0A t10 ~223 01*3 t30 " + TAIL),
@@ -301,8 +305,10 @@ MERISK = [
         ("1A after four chunks of text", "~150 1A t20 01 41 0D 0A " + TAIL),
         ("control-A after four chunks of text", "~160 01 0D 0A t10 ~223 01*3 t30 " + TAIL),
     ]),
-    ("Most output for the input", [
+    ("The most that a chunk stores", [
         ("one-byte runs only", "t1 " + "01 42 " * 150 + TAIL),
+        ("held runs, each followed by a chunk of one-byte runs",
+         "~32 " + "01*32 4101*15 41 42 " * 40 + TAIL),
     ]),
 ]
 
