@@ -5,7 +5,6 @@
 // text stream for every LF).
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -20,9 +19,10 @@ inline std::string bytes(std::string_view hex)
     std::string word;
     while (words >> word) {
         std::size_t star = word.find('*');
+        std::string digits = word.substr(0, star);
         std::string unit;
-        for (std::size_t at = 0; at + 1 < std::min(star, word.size()); at += 2)
-            unit += static_cast<char>(std::stoi(word.substr(at, 2), nullptr, 16));
+        for (std::size_t at = 0; at < digits.size(); at += 2)
+            unit += static_cast<char>(std::stoi(digits.substr(at, 2), nullptr, 16));
         std::size_t times = star == std::string::npos ? 1 : std::stoul(word.substr(star + 1));
         for (std::size_t i = 0; i < times; ++i) out += unit;
     }
