@@ -387,7 +387,7 @@ def table(name, comment, groups, convert):
             except ValueError as error:
                 sys.exit(f"{label}: {error}")
             if len(data) < 100:
-                raise ValueError(f"{label}: {len(data)} bytes")
+                sys.exit(f"{label}: {len(data)} bytes, fewer than the scans need")
             given, wanted = notation(data), notation(convert(data))
             assert parse(given) == data and parse(wanted) == convert(data)
             one_line = f'    {{"{label}", "{given}", "{wanted}"}},'
@@ -406,11 +406,11 @@ HEADER = """\
 // matter to the filters and the text modes at the places of the 32-byte
 // chunks that the scans take the input in, and at the ends of the 64 KiB
 // blocks that the programs read and write in.  The scans move whole
-// chunks at a time only while 66 bytes or more of the block read are left, so
-// each row runs on past its last place of interest.  A place is an offset
-// of the input: 31 and 32 stand on either side of a chunk's end, 65535
-// and 65536 of a block's.  The text runs on in letters that differ from
-// their neighbours, so that a byte moved by one place shows.
+// chunks at a time only while 66 bytes or more of the block read are
+// left, so each row runs on past its last place of interest.  A place is
+// an offset of the input: 31 and 32 stand on either side of a chunk's
+// end, 65535 and 65536 of a block's.  The text runs on in letters that
+// differ from their neighbours, so that a byte moved by one place shows.
 //
 // The POSIX and Windows programs run them, in this process, as programs
 // and with every block size: theirs are the scans that take chunks, and
