@@ -1,5 +1,8 @@
 // Byte strings written as the test tables write them: "41 0D 0A" gives
-// those three bytes, "01*300" gives 300 bytes 0x01.
+// those three bytes, "01*300" gives 300 bytes 0x01, and "0D0A*3" gives
+// the two bytes 0D 0A three times over (a word of several bytes,
+// repeated, for the rows whose output alternates, such as the CR LF of a
+// text stream for every LF).
 #pragma once
 
 #include <cstddef>
@@ -16,9 +19,12 @@ inline std::string bytes(std::string_view hex)
     std::string word;
     while (words >> word) {
         std::size_t star = word.find('*');
-        int value = std::stoi(word.substr(0, star), nullptr, 16);
+        std::string digits = word.substr(0, star);
+        std::string unit;
+        for (std::size_t at = 0; at < digits.size(); at += 2)
+            unit += static_cast<char>(std::stoi(digits.substr(at, 2), nullptr, 16));
         std::size_t times = star == std::string::npos ? 1 : std::stoul(word.substr(star + 1));
-        out.append(times, static_cast<char>(value));
+        for (std::size_t i = 0; i < times; ++i) out += unit;
     }
     return out;
 }

@@ -1,9 +1,11 @@
 #include "check.hpp"
 
+#include "chunk_conversions.hpp"
 #include "conversions.hpp"
 #include "layout.hpp"
 
 #include <cstdio>
+#include <span>
 
 namespace catalogue {
 
@@ -16,18 +18,37 @@ const Text& banner_of(Program program)
 
 namespace {
 
-Case conversion(const cases::Case& row, Program program, const char* earlier, const char* kind)
+Case conversion(const cases::Case& row, Program program, const char* earlier, const char* kind,
+                unsigned hosts)
 {
     const Text& banner = banner_of(program);
     std::vector<Prepared> before = {{Prepared::file, "IN", test::bytes(row.input)}};
     std::string had = earlier ? test::bytes(earlier) : "";
     if (earlier) before.push_back({Prepared::file, "OUT", had});
     return Case{{std::string(row.name) + " (" + kind + ")", program, {"IN", "OUT"}, before, {"OUT"}},
-                EVERY_HOST,
+                hosts,
                 0,
                 banner + success("IN", "OUT"),
                 {},
                 {{"OUT", had + test::bytes(row.appended)}}};
+}
+
+// Each row of the three tables into a new output and into the outputs
+// that existed, as cases that hold on `hosts`.
+void add_conversions(std::vector<Case>& all, std::span<const cases::Case> tolvane_new,
+                     std::span<const cases::Case> tolvane_existing, std::span<const cases::Case> merisk,
+                     unsigned hosts)
+{
+    for (const auto& row : tolvane_new)
+        all.push_back(conversion(row, Program::tolvane, nullptr, "new output", hosts));
+    for (const auto& row : tolvane_existing) {
+        all.push_back(conversion(row, Program::tolvane, cases::EARLIER_WAFFLE, "existing output", hosts));
+        all.push_back(conversion(row, Program::tolvane, "", "existing empty output", hosts));
+    }
+    for (const auto& row : merisk) {
+        all.push_back(conversion(row, Program::merisk, nullptr, "new output", hosts));
+        all.push_back(conversion(row, Program::merisk, cases::EARLIER_ELM, "existing output", hosts));
+    }
 }
 
 }  // namespace
@@ -35,22 +56,22 @@ Case conversion(const cases::Case& row, Program program, const char* earlier, co
 std::vector<Case> conversion_cases()
 {
     std::vector<Case> all;
-    for (const auto& row : cases::TOLVANE_NEW)
-        all.push_back(conversion(row, Program::tolvane, nullptr, "new output"));
-    for (const auto& row : cases::TOLVANE_EXISTING) {
-        all.push_back(conversion(row, Program::tolvane, cases::EARLIER_WAFFLE, "existing output"));
-        all.push_back(conversion(row, Program::tolvane, "", "existing empty output"));
-    }
-    for (const auto& row : cases::MERISK) {
-        all.push_back(conversion(row, Program::merisk, nullptr, "new output"));
-        all.push_back(conversion(row, Program::merisk, cases::EARLIER_ELM, "existing output"));
-    }
+    add_conversions(all, cases::TOLVANE_NEW, cases::TOLVANE_EXISTING, cases::MERISK, EVERY_HOST);
+    // The long rows at the places of the chunks and the 64 KiB blocks of
+    // the POSIX and Windows programs' scans.
+    const unsigned scans = POSIX | WINDOWS;
+    add_conversions(all, cases::TOLVANE_NEW_CHUNKS, cases::TOLVANE_EXISTING_CHUNKS, cases::MERISK_CHUNKS,
+                    scans);
+    add_conversions(all, cases::TOLVANE_NEW_BLOCK_ENDS, cases::TOLVANE_EXISTING_BLOCK_ENDS,
+                    cases::MERISK_BLOCK_ENDS, scans);
     return all;
 }
 
 std::vector<Case> cases_for(Host host, bool refuses_read_only)
 {
-    std::vector<Case> all = conversion_cases();
+    std::vector<Case> all;
+    for (auto& row : conversion_cases())
+        if (row.hosts & host) all.push_back(std::move(row));
     for (auto& row : frame_cases())
         if ((row.hosts & host) && (refuses_read_only || !has_read_only(row.run.before)))
             all.push_back(std::move(row));

@@ -2,13 +2,16 @@
 // output, for both programs, into a new and into an existing output.  One
 // table for every host: the conversion tests run it through the built
 // programs, and the block tests through the streams with every block size.
+// Its rows show each rule of the two mailbox forms and the DOS modes, and
+// its edges; the long rows at the places of the scans' chunks and blocks
+// are in chunk_conversions.hpp.
 #pragma once
 
 namespace cases {
 
 struct Case {
     const char* name;
-    const char* input;     // as test::bytes reads it: "41 0D 0A", "01*300"
+    const char* input;     // as test::bytes reads it: "41 0D 0A", "01*300", "0D0A*3"
     const char* appended;  // what lands after what the output held
 };
 
