@@ -153,7 +153,7 @@ class ConsoleWindow : public testing::Test {
         if (run.input_exists) test::remove(dir / run.argv[1]);
     }
 
-    test::Watchdog watchdog{60};
+    test::Watchdog watchdog{20};
     std::filesystem::path previous = std::filesystem::current_path();
     test::ScratchDir dir;
 };
