@@ -300,6 +300,14 @@ struct Pieces {
 const Pieces PIECES[] = {
     {"two bytes cut after one", {"caf\xC3", "\xA9!"}, L"caf\x00E9!"},
     {"three bytes cut after two", {"\xE9\x83", "\xB5"}, L"\x90F5"},
+    {"the lowest three-byte lead cut after two", {"\xE0\xA4", "\x85"}, L"\x0905"},
+    {"the highest pair cut after three", {"\xF4\x8F\xBF", "\xBF"}, L"\xDBFF\xDFFF"},
+    // A whole character that ends a write is never held back.
+    {"the lowest of two bytes, whole", {"\xC2\x80"}, L"\x0080"},
+    {"the highest of two bytes, whole", {"\xDF\xBF"}, L"\x07FF"},
+    {"the lowest of three bytes, whole", {"\xE0\xA0\x80"}, L"\x0800"},
+    {"the highest of three bytes, whole", {"\xEF\xBF\xBF"}, L"\xFFFF"},
+    {"the lowest pair, whole", {"\xF0\x90\x80\x80"}, L"\xD800\xDC00"},
     {"a pair cut after each byte", {"\xF0", "\x9F", "\x93", "\xAC"}, L"\xD83D\xDCEC"},
     {"a pair cut after three bytes",
      {"a\xF0\x9F\x93",
