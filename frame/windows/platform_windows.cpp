@@ -37,10 +37,15 @@ DWORD call_size(std::size_t count) { return static_cast<DWORD>(count < LARGEST_C
 // Standard output and standard error may be one console under one handle,
 // whose writes then share the first record: one console shows one
 // sequence of bytes.
+//
+// A character takes four bytes at most, so a write can end after three of
+// them: its lead and two continuation bytes.
+constexpr std::size_t LONGEST_CUT = 3;
+
 struct ConsoleStream {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool is_console = false;
-    char carried[3] = {};  // a character takes four bytes at most
+    char carried[LONGEST_CUT] = {};
     std::size_t carried_count = 0;
 };
 ConsoleStream consoles[2];
@@ -63,7 +68,8 @@ constexpr std::size_t CONSOLE_PIECE = 512;
 std::size_t cut_character(const char* data, std::size_t count)
 {
     std::size_t back = 0;
-    while (back < 3 && back < count && (static_cast<unsigned char>(data[count - 1 - back]) & 0xC0) == 0x80)
+    while (back < LONGEST_CUT - 1 && back < count &&
+           (static_cast<unsigned char>(data[count - 1 - back]) & 0xC0) == 0x80)
         ++back;
     if (back == count) return 0;
     auto lead = static_cast<unsigned char>(data[count - 1 - back]);
