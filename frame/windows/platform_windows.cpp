@@ -62,16 +62,16 @@ ConsoleStream* console_of(HANDLE handle)
 // The console streams write out no more at once.
 constexpr std::size_t CONSOLE_PIECE = 512;
 
-// How many bytes at the end of `data` begin a character that is not yet
-// complete: 1 for C3, 3 for F0 9F 93 (the first three of U+1F4EC), 0 for
-// C3 A9 or a continuation byte without its lead.
+// How many of the `count` bytes (above 0) at `data` end it with a
+// character that is not yet complete: 1 for C3, 3 for F0 9F 93 (the first
+// three of U+1F4EC), 0 for C3 A9 or a continuation byte without its lead.
+// The lead looked at is always one of the bytes, the first at the most.
 std::size_t cut_character(const char* data, std::size_t count)
 {
     std::size_t back = 0;
-    while (back < LONGEST_CUT - 1 && back < count &&
+    while (back < LONGEST_CUT - 1 && back + 1 < count &&
            (static_cast<unsigned char>(data[count - 1 - back]) & 0xC0) == 0x80)
         ++back;
-    if (back == count) return 0;
     auto lead = static_cast<unsigned char>(data[count - 1 - back]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return length > back + 1 ? back + 1 : 0;

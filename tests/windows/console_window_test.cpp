@@ -323,6 +323,7 @@ const Pieces PIECES[] = {
      L"A"},
     {"a cut pair followed by a new character", {"\xF0\x9F", "\xC3\xA9"}, L"\xFFFD\xFFFD\x00E9"},
     {"a continuation byte without its lead", {"x\x80", "y"}, L"x\xFFFDy"},
+    {"continuation bytes alone", {"\x80\xBF", "\x80"}, L"\xFFFD\xFFFD\xFFFD"},
     {"a write longer than a console call",
      {std::string(700, 'a') + "\xC3\xA9"},
      std::wstring(700, L'a') + L"\x00E9"},
