@@ -26,16 +26,27 @@ FileHandle file_of(HANDLE handle) { return reinterpret_cast<FileHandle>(handle);
 constexpr std::size_t LARGEST_CALL = std::size_t{1} << 30;
 DWORD call_size(std::size_t count) { return static_cast<DWORD>(count < LARGEST_CALL ? count : LARGEST_CALL); }
 
-// A console stream that is a real console is written through WriteConsoleW,
-// so that the names in the success line show as given (an unpaired
-// surrogate as whatever the console makes of it); the bytes of a character
-// cut by the end of one write wait for the next.  Redirected, a console
-// stream takes the WTF-8 bytes themselves, UTF-8 for every proper name.
+// A console stream that is a console window is written through
+// WriteConsoleW, so that the names in the success line show as given (an
+// unpaired surrogate as whatever the console makes of it).  The stream
+// hands over bytes, and a write-out may end inside a character: the bytes
+// of a character not yet complete wait in the console's record for the
+// next write.  Redirected to a file, a pipe or a device, a console stream
+// takes the WTF-8 bytes themselves, UTF-8 for every proper name.
+//
+// Standard output and standard error may be one console under one handle,
+// whose writes then share the first record: one console shows one
+// sequence of bytes.
+//
+// A character takes four bytes at most, so a write can end after three of
+// them: its lead and two continuation bytes.
+constexpr std::size_t LONGEST_CUT = 3;
+
 struct ConsoleStream {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool is_console = false;
-    char carried[4] = {};
-    int carried_count = 0;
+    char carried[LONGEST_CUT] = {};
+    std::size_t carried_count = 0;
 };
 ConsoleStream consoles[2];
 
@@ -46,44 +57,52 @@ ConsoleStream* console_of(HANDLE handle)
     return nullptr;
 }
 
-// How many bytes at the end of `data` begin a character that is not yet
-// complete.
+// A console call shows at most this many bytes, so that they and their
+// UTF-16 fit on the stack: a run that is short of memory still says so.
+// The console streams write out no more at once.
+constexpr std::size_t CONSOLE_PIECE = 512;
+
+// How many of the `count` bytes (above 0) at `data` end it with a
+// character that is not yet complete: 1 for C3, 3 for F0 9F 93 (the first
+// three of U+1F4EC), 0 for C3 A9 or a continuation byte without its lead.
+// The lead looked at is always one of the bytes, the first at the most.
 std::size_t cut_character(const char* data, std::size_t count)
 {
     std::size_t back = 0;
-    while (back < 3 && back < count && (static_cast<unsigned char>(data[count - 1 - back]) & 0xC0) == 0x80)
+    while (back < LONGEST_CUT - 1 && back + 1 < count &&
+           (static_cast<unsigned char>(data[count - 1 - back]) & 0xC0) == 0x80)
         ++back;
-    if (back == count) return 0;
     auto lead = static_cast<unsigned char>(data[count - 1 - back]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return length > back + 1 ? back + 1 : 0;
 }
 
+// Shows the bytes carried from the last call and up to CONSOLE_PIECE of
+// `count` (above 0) after them, but for a character they cut; gives how
+// many of `count` it took, or -1.  A console that takes only part of the
+// text is given the rest; one that takes nothing has failed.
 std::ptrdiff_t write_console(ConsoleStream& console, const char* data, std::size_t count)
 {
-    count = call_size(count);
-    std::size_t cut = cut_character(data, count);
-    std::size_t whole = static_cast<std::size_t>(console.carried_count) + count - cut;
-    char* text = new (std::nothrow) char[whole + 1];
-    wchar_t* wide = new (std::nothrow) wchar_t[whole + 1];
-    bool ok = text && wide;
-    if (ok) {
-        for (int i = 0; i < console.carried_count; ++i) text[i] = console.carried[i];
-        for (std::size_t i = 0; i < count - cut; ++i) text[console.carried_count + i] = data[i];
-        console.carried_count = 0;
-        for (std::size_t i = count - cut; i < count; ++i) console.carried[console.carried_count++] = data[i];
-        std::ptrdiff_t length = from_wtf8(text, whole, wide, OnNotWtf8::replace);
-        for (std::ptrdiff_t done = 0; ok && done < length;) {
-            DWORD put = 0;
-            ok = system_calls.write_console(console.handle, wide + done, static_cast<DWORD>(length - done),
-                                            &put, nullptr) &&
-                 put > 0;
-            done += put;
-        }
+    count = count < CONSOLE_PIECE ? count : CONSOLE_PIECE;
+    char text[sizeof console.carried + CONSOLE_PIECE];
+    std::memcpy(text, console.carried, console.carried_count);
+    std::memcpy(text + console.carried_count, data, count);
+    std::size_t joined = console.carried_count + count;
+    std::size_t whole = joined - cut_character(text, joined);
+    console.carried_count = joined - whole;
+    std::memcpy(console.carried, text + whole, console.carried_count);
+
+    wchar_t wide[sizeof text];  // a unit a byte at most: four make a pair
+    std::ptrdiff_t length = from_wtf8(text, whole, wide, OnNotWtf8::replace);
+    for (std::ptrdiff_t done = 0; done < length;) {
+        DWORD put = 0;
+        if (!system_calls.write_console(console.handle, wide + done, static_cast<DWORD>(length - done), &put,
+                                        nullptr) ||
+            put == 0)
+            return -1;
+        done += put;
     }
-    delete[] text;
-    delete[] wide;
-    return ok ? static_cast<std::ptrdiff_t>(count) : -1;
+    return static_cast<std::ptrdiff_t>(count);
 }
 
 // The volume serial number and the file index, which every name of a
@@ -100,7 +119,7 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
 
 FileKind kind_of(HANDLE handle)
 {
-    switch (GetFileType(handle)) {
+    switch (system_calls.file_type(handle)) {
     case FILE_TYPE_DISK: return FileKind::disk;
     case FILE_TYPE_CHAR: return FileKind::character_device;
     default: return FileKind::other;
@@ -109,8 +128,9 @@ FileKind kind_of(HANDLE handle)
 
 }  // namespace
 
-const SystemCalls REAL_SYSTEM_CALLS = {CreateFileW,   ReadFile,    WriteFile,
-                                       WriteConsoleW, CloseHandle, GetFileInformationByHandle};
+const SystemCalls REAL_SYSTEM_CALLS = {CreateFileW,   ReadFile,       WriteFile,
+                                       WriteConsoleW, CloseHandle,    GetFileInformationByHandle,
+                                       GetFileType,   GetConsoleMode, GetStdHandle};
 SystemCalls system_calls = REAL_SYSTEM_CALLS;
 
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
@@ -183,13 +203,17 @@ int close_file(FileHandle file) { return system_calls.close_handle(handle_of(fil
 
 FileHandle console_handle(Console which, FileKind& kind)
 {
-    ConsoleStream& console = consoles[which == Console::standard_output ? 0 : 1];
-    console.handle = GetStdHandle(which == Console::standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (console.handle == nullptr || console.handle == INVALID_HANDLE_VALUE) return NO_FILE;
-    kind = kind_of(console.handle);
+    bool output = which == Console::standard_output;
+    ConsoleStream& console = consoles[output ? 0 : 1];
+    console = ConsoleStream{};  // nothing of an earlier run waits
+    HANDLE handle = system_calls.standard_handle(output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    // A process started without a console, or with the stream closed.
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return NO_FILE;
+    console.handle = handle;
+    kind = kind_of(handle);
     DWORD mode;
-    console.is_console = kind == FileKind::character_device && GetConsoleMode(console.handle, &mode);
-    return file_of(console.handle);
+    console.is_console = kind == FileKind::character_device && system_calls.console_mode(handle, &mode);
+    return file_of(handle);
 }
 
 void prepare_process()

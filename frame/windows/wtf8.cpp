@@ -31,13 +31,13 @@ Sequence sequence_at(const unsigned char* at, std::size_t left)
     if (lead < 0x80) return {lead, 1};
     std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
     if (length == 0 || length > left) return {0, 0};
-    constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    constexpr char32_t SHORTEST[] = {0x80, 0x800, 0x10000};  // of two, three and four bytes
     char32_t code_point = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
         if ((at[i] & 0xC0) != 0x80) return {0, 0};
         code_point = code_point << 6 | (at[i] & 0x3F);
     }
-    if (code_point < SHORTEST[length] || code_point > 0x10FFFF) return {0, 0};
+    if (code_point < SHORTEST[length - 2] || code_point > 0x10FFFF) return {0, 0};
     return {code_point, length};
 }
 

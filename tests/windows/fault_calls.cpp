@@ -105,10 +105,16 @@ int error_named(std::string_view name)
     return 0;
 }
 
+// What a handle is, and the standard handles, are the system's.
 void install_faulty_calls()
 {
-    platform::system_calls = {faulty_create_file,   faulty_read_file,    faulty_write_file,
-                              faulty_write_console, faulty_close_handle, faulty_file_information};
+    platform::SystemCalls& calls = platform::system_calls;
+    calls.create_file = faulty_create_file;
+    calls.read_file = faulty_read_file;
+    calls.write_file = faulty_write_file;
+    calls.write_console = faulty_write_console;
+    calls.close_handle = faulty_close_handle;
+    calls.file_information = faulty_file_information;
 }
 
 }  // namespace faults

@@ -136,6 +136,84 @@ TEST(Wtf8, BytesThatAreNotWtf8AreRefusedOrShownAsReplacements)
     }
 }
 
+// A count that ends inside a character: only what comes before the end
+// counts, whatever follows it in memory, and nothing is written past the
+// room that the count gives.
+constexpr std::size_t GUARD = 8;
+constexpr char MARK = '\xA5';
+constexpr wchar_t MARK_UNIT = L'\xA5A5';
+
+struct UnitsCut {
+    const char* what;
+    std::wstring units;  // in memory
+    std::size_t count;   // of them given
+    std::string bytes;
+};
+
+const UnitsCut UNITS_CUT[] = {
+    {"between the units of a pair", L"\xD83D\xDCEC", 1, "\xED\xA0\xBD"},
+    {"between the units of the second pair", L"\xD83D\xDCEC\xD83D\xDCEC", 3, "\xF0\x9F\x93\xAC\xED\xA0\xBD"},
+    {"before a pair", L"x\xD83D\xDCEC", 1, "x"},
+    {"just after a pair", L"\xD83D\xDCEC\xDC00", 2, "\xF0\x9F\x93\xAC"},
+};
+
+TEST(Wtf8, UnitsEndWhereTheCountEnds)
+{
+    for (const auto& row : UNITS_CUT) {
+        SCOPED_TRACE(row.what);
+        std::size_t room = platform::WTF8_BYTES_PER_UNIT * row.count;
+        std::string out(room + GUARD, MARK);
+        std::size_t length = platform::to_wtf8(row.units.data(), row.count, out.data());
+        ASSERT_LE(length, room);
+        EXPECT_EQ(test::show(out.substr(0, length)), test::show(row.bytes));
+        EXPECT_EQ(test::show(out.substr(room)), test::show(std::string(GUARD, MARK)));
+    }
+}
+
+struct BytesCut {
+    const char* what;
+    std::string bytes;   // in memory
+    std::size_t count;   // of them given
+    bool refused;        // as a name
+    std::wstring units;  // as a name, unless refused
+    std::wstring shown;  // for display
+};
+
+const BytesCut BYTES_CUT[] = {
+    {"a pair after one byte", "\xF0\x9F\x93\xAC", 1, true, L"", L"\xFFFD"},
+    {"a pair after two bytes", "\xF0\x9F\x93\xAC", 2, true, L"", L"\xFFFD\xFFFD"},
+    {"a pair after three bytes", "\xF0\x9F\x93\xAC", 3, true, L"", L"\xFFFD\xFFFD\xFFFD"},
+    {"three bytes after two", "\xE9\x83\xB5", 2, true, L"", L"\xFFFD\xFFFD"},
+    {"two bytes after one", "x\xC3\xA9", 2, true, L"", L"x\xFFFD"},
+    {"just after a pair", "\xF0\x9F\x93\xACz", 4, false, L"\xD83D\xDCEC", L"\xD83D\xDCEC"},
+    // The high surrogate alone is a name; with its partner it would be
+    // a pair in two sequences, which no name is.
+    {"a pair in two sequences, between them", "\xED\xA0\xBD\xED\xB3\xAC", 3, false, L"\xD83D", L"\xD83D"},
+    {"a pair in two sequences, inside the second", "\xED\xA0\xBD\xED\xB3\xAC", 5, true, L"",
+     L"\xD83D\xFFFD\xFFFD"},
+};
+
+TEST(Wtf8, BytesEndWhereTheCountEnds)
+{
+    for (const auto& row : BYTES_CUT) {
+        for (auto otherwise : {platform::OnNotWtf8::refuse, platform::OnNotWtf8::replace}) {
+            bool refuse = otherwise == platform::OnNotWtf8::refuse;
+            SCOPED_TRACE(std::string(row.what) + (refuse ? ", as a name" : ", for display"));
+            std::wstring out(row.count + GUARD, MARK_UNIT);
+            std::ptrdiff_t length = platform::from_wtf8(row.bytes.data(), row.count, out.data(), otherwise);
+            if (refuse && row.refused) {
+                EXPECT_EQ(length, platform::NOT_WTF8);
+            } else {
+                ASSERT_GE(length, 0);
+                ASSERT_LE(static_cast<std::size_t>(length), row.count);
+                EXPECT_EQ(test::show(out.substr(0, static_cast<std::size_t>(length))),
+                          test::show(refuse ? row.units : row.shown));
+            }
+            EXPECT_EQ(test::show(out.substr(row.count)), test::show(std::wstring(GUARD, MARK_UNIT)));
+        }
+    }
+}
+
 // A unit at an edge of the forms, a surrogate or any unit, each often
 // enough that short strings bring every kind next to every other.
 wchar_t some_unit(std::mt19937& random)
