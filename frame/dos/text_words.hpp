@@ -25,11 +25,10 @@
 
 namespace text_words {
 
-// Copies eight-byte groups from `from` to `to`, `groups` of them (at least
-// one), up to and including the first that holds a byte below BELOW; false
-// when none did, with both past the groups, else true, with `from` at the
-// first such byte and `to` where it was copied to.  Whether a word of four
-// bytes holds one is told by
+// The loop over the groups, in each of the moves below: copies eight-byte
+// groups from `from` to `to`, at most `groups` of them, up to and
+// including the first that holds a byte below BELOW.  Whether a word of
+// four bytes holds one is told by
 //     (word - BELOW * 0x01010101) & ~word & 0x80808080,
 // which has the top bit of each byte below BELOW: such a byte wraps below
 // zero, unless its own top bit was set (which `& ~word` leaves out), and
@@ -40,39 +39,127 @@ namespace text_words {
 //     less 1B each       26 F2 EE 25    0D borrows from 0A, 0A from 41
 //     & ~word            26 F2 E4 24
 //     & 0x80808080       00 80 80 00    the first is the CR's
-template <unsigned BELOW>
-inline bool copy_groups_below(const char8_t*& from, char8_t*& to, std::uintptr_t groups)
+// At a group with such a byte, `from` and `to` are put back to it, and
+// `at` is its place in the group, 0 to 7.  When the groups ran out, the
+// loop goes to 9.
+#define TEXT_WORDS_GROUPS                   \
+    "1:\n\t"                                \
+    "lodsl\n\t"                             \
+    "stosl\n\t"                             \
+    "leal %c[less](%%eax), %k[at]\n\t"      \
+    "notl %%eax\n\t"                        \
+    "andl %%eax, %k[at]\n\t"                \
+    "lodsl\n\t"                             \
+    "stosl\n\t"                             \
+    "leal %c[less](%%eax), %k[second]\n\t"  \
+    "notl %%eax\n\t"                        \
+    "andl %k[second], %%eax\n\t"            \
+    "orl %k[at], %%eax\n\t"                 \
+    "andl $0x80808080, %%eax\n\t"           \
+    "loopz 1b\n\t"                          \
+    "jz 9f\n\t"                             \
+    "andl $0x80808080, %k[at]\n\t"          \
+    "jnz 2f\n\t"                            \
+    "bsfl %%eax, %k[at]\n\t"                \
+    "addl $32, %k[at]\n\t"                  \
+    "jmp 3f\n"                               \
+    "2:\n\t"                                \
+    "bsfl %k[at], %k[at]\n"                  \
+    "3:\n\t"                                \
+    "shrl $3, %k[at]\n\t"                   \
+    "lea -8(%[from],%[at]), %[from]\n\t"    \
+    "lea -8(%[to],%[at]), %[to]\n\t"        \
+    "movb (%[from]), %%al\n\t"
+
+// The end of each move: 8 leaves the byte at `from` to the caller, 9 is
+// where the groups ran out; `stopped` tells which.
+#define TEXT_WORDS_ENDS                     \
+    "8:\n\t"                                \
+    "movl $1, %k[second]\n\t"               \
+    "jmp 10f\n"                              \
+    "9:\n\t"                                \
+    "xorl %k[second], %k[second]\n"          \
+    "10:"
+
+// The text writing of groups, at most `groups` (at least one): each LF is
+// stored as CR LF, and any other byte below 0x0B that is not `stop` as it
+// is, on the way.  True at a byte left to the caller, `from` at it and
+// `to` where it goes: the stop, or an LF at a group's last place, whose
+// CR LF may not fit the room.  False when the groups ran out.
+//
+// The span and the room hold the groups, and still do after each byte
+// below 0x0B that the loop sees to, with what is left of the count: a
+// byte at place p of a group leaves 7 - p bytes of the group not taken,
+// and the one byte an LF adds takes one of those when p is below 7.
+inline bool add_crs_by_groups(const char8_t*& from, char8_t*& to, std::uintptr_t groups, char8_t stop)
 {
-    static_assert(BELOW > 0 && BELOW <= 0x80, "the top bit of every byte below BELOW is set by the wrap");
-    constexpr auto LESS = static_cast<std::int32_t>(0u - BELOW * 0x01010101u);
-    std::uint32_t found, first, second;
-    asm volatile(
-        "1:\n\t"
-        "lodsl\n\t"
-        "stosl\n\t"
-        "leal %c[less](%%eax), %[first]\n\t"
-        "notl %%eax\n\t"
-        "andl %%eax, %[first]\n\t"
-        "lodsl\n\t"
-        "stosl\n\t"
-        "leal %c[less](%%eax), %[second]\n\t"
-        "notl %%eax\n\t"
-        "andl %[second], %%eax\n\t"
-        "orl %[first], %%eax\n\t"
-        "andl $0x80808080, %%eax\n\t"
-        "loopz 1b"
-        : "+S"(from), "+D"(to), "+c"(groups), "=&a"(found), [first] "=&r"(first), [second] "=&r"(second)
-        : [less] "i"(LESS)
-        : "cc", "memory");
-    if (!found) return false;
-    // The group's first word has the byte, or else its second.
-    first &= 0x80808080u;
-    unsigned at = first ? static_cast<unsigned>(__builtin_ctz(first)) / 8
-                        : 4 + static_cast<unsigned>(__builtin_ctz(found)) / 8;
-    from -= 8 - at;
-    to -= 8 - at;
-    return true;
+    std::uintptr_t at, second;
+    asm volatile(TEXT_WORDS_GROUPS
+                 "cmpb $0x0A, %%al\n\t"
+                 "jne 4f\n\t"
+                 "cmpl $7, %k[at]\n\t"
+                 "je 8f\n\t"
+                 "movw $0x0A0D, (%[to])\n\t"
+                 "add $2, %[to]\n\t"
+                 "inc %[from]\n\t"
+                 "jecxz 9f\n\t"
+                 "jmp 1b\n"
+                 "4:\n\t"
+                 "cmpb %[stop], %%al\n\t"
+                 "je 8f\n\t"
+                 "inc %[from]\n\t"
+                 "inc %[to]\n\t"
+                 "jecxz 9f\n\t"
+                 "jmp 1b\n" TEXT_WORDS_ENDS
+                 : [from] "+S"(from), [to] "+D"(to), "+c"(groups), [at] "=&r"(at), [second] "=&r"(second)
+                 : [less] "i"(static_cast<std::int32_t>(0u - (LF + 1) * 0x01010101u)), [stop] "m"(stop)
+                 : "eax", "cc", "memory");
+    return second != 0;
 }
+
+// The text reading of groups, at most `groups` (at least one): each CR is
+// dropped, the LF after it taken at once, and any other byte below 0x1B
+// that is neither `stop` nor 0x1A stored as it is, on the way.  True at a
+// byte left to the caller, `from` at it and `to` where it goes: the stop,
+// the 0x1A, or a CR at a group's last place, whose LF may be past the
+// span's groups.  False when the groups ran out.
+//
+// The span and the room hold the groups, and still do after each byte
+// below 0x1B that the loop sees to, with what is left of the count, as in
+// `add_crs_by_groups`: the LF after a CR at place p takes one of the 7 - p
+// bytes of the group not taken, when p is below 7.
+inline bool drop_crs_by_groups(const char8_t*& from, char8_t*& to, std::uintptr_t groups, char8_t stop)
+{
+    std::uintptr_t at, second;
+    asm volatile(TEXT_WORDS_GROUPS
+                 "cmpb $0x0D, %%al\n\t"
+                 "jne 4f\n\t"
+                 "cmpl $7, %k[at]\n\t"
+                 "je 8f\n\t"
+                 "inc %[from]\n\t"
+                 "cmpb $0x0A, (%[from])\n\t"
+                 "jne 5f\n\t"
+                 "movsb\n"
+                 "5:\n\t"
+                 "jecxz 9f\n\t"
+                 "jmp 1b\n"
+                 "4:\n\t"
+                 "cmpb %[stop], %%al\n\t"
+                 "je 8f\n\t"
+                 "cmpb $0x1A, %%al\n\t"
+                 "je 8f\n\t"
+                 "inc %[from]\n\t"
+                 "inc %[to]\n\t"
+                 "jecxz 9f\n\t"
+                 "jmp 1b\n" TEXT_WORDS_ENDS
+                 : [from] "+S"(from), [to] "+D"(to), "+c"(groups), [at] "=&r"(at), [second] "=&r"(second)
+                 : [less] "i"(static_cast<std::int32_t>(0u - (CTRL_Z + 1) * 0x01010101u)), [stop] "m"(stop)
+                 : "eax", "cc", "memory");
+    return second != 0;
+}
+
+#undef TEXT_WORDS_GROUPS
+#undef TEXT_WORDS_ENDS
 
 // How many whole groups the span and the room both hold.
 inline std::uintptr_t groups_of(const char8_t* from, const char8_t* end, const char8_t* to, const char8_t* to_end)
@@ -80,21 +167,21 @@ inline std::uintptr_t groups_of(const char8_t* from, const char8_t* end, const c
     return static_cast<std::uintptr_t>(std::min(end - from, to_end - to)) / 8;
 }
 
-// Text writing into a block, as `add_crs_into` (text_mode.hpp), and with
-// STOPS up to the first `stop`, which is below 0x0B, as `add_crs_until`.
-// Every byte that matters is below 0x0B: the LF, and the stop.
-template <bool STOPS>
-char8_t* add_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end, char8_t stop)
+// Text writing into a block, as `add_crs_until` (text_mode.hpp), up to the
+// first `stop`, which is below 0x0B; a `stop` of LF stops nowhere, as
+// `add_crs_into`.  Every byte that matters is below 0x0B: the LF, and the
+// stop.
+inline char8_t* add_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end, char8_t stop)
 {
     const char8_t* from = data;
     for (std::uintptr_t groups; (groups = groups_of(from, end, out, out_end)) != 0;) {
-        if (!copy_groups_below<LF + 1>(from, out, groups)) continue;
+        if (!add_crs_by_groups(from, out, groups, stop)) continue;
         if (*from == LF) {
             // A group has room for its own bytes; the CR is one more.
             if (out_end - out < 2) break;
             *out++ = CR;
             *out++ = LF;
-        } else if (STOPS && *from == stop) {
+        } else if (*from == stop) {
             data = from;
             return out;
         } else {
@@ -105,10 +192,11 @@ char8_t* add_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const cha
     // Fewer than eight bytes of the span or of the room: a byte at a time.
     for (; from != end && out != out_end; ++from) {
         char8_t byte = *from;
-        if (STOPS && byte == stop) break;
         if (byte == LF) {
             if (out_end - out < 2) break;
             *out++ = CR;
+        } else if (byte == stop) {
+            break;
         }
         *out++ = byte;
     }
@@ -123,7 +211,7 @@ inline char8_t* drop_crs(char8_t* out, char8_t* out_end, const char8_t*& data, c
 {
     const char8_t* from = data;
     for (std::uintptr_t groups; (groups = groups_of(from, end, out, out_end)) != 0;) {
-        if (!copy_groups_below<CTRL_Z + 1>(from, out, groups)) continue;
+        if (!drop_crs_by_groups(from, out, groups, stop)) continue;
         char8_t byte = *from;
         if (byte == CR) {
             // It goes; the LF after it, as on every line of a Waffle
