@@ -11,10 +11,11 @@
 
 namespace {
 
-// Where the first `byte` among the `count` bytes at `data` is, or null.
+// Where the first `byte` among the `count` bytes at `data` is, or null;
+// an empty span may have no place at all.
 const char8_t* find(const char8_t* data, char8_t byte, std::size_t count)
 {
-    return static_cast<const char8_t*>(std::memchr(data, byte, count));
+    return count ? static_cast<const char8_t*>(std::memchr(data, byte, count)) : nullptr;
 }
 
 }  // namespace
