@@ -36,8 +36,8 @@ char8_t* add_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8
 // Text writing into a block up to a stop byte: `add_crs_into` over the
 // bytes from `data` up to the first `stop`, or to `end` if none; `data`
 // is left at that `stop` when it got there.  `stop` is not an LF.
-char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
-                       char8_t stop);
+char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
+                       const char8_t* end, char8_t stop);
 
 // Text reading into a block: stores the bytes from `data` to `end`, as the
 // host gave them, at `out`, each CR dropped, up to the first `stop` or
@@ -45,5 +45,5 @@ char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char
 // them; gives the new `out` and moves `data` past what it took (the CRs
 // it dropped too).  So `data` stops at that `stop` or 0x1A, at `end`, or
 // where the room is full.  `stop` is neither CR nor 0x1A.
-char8_t* drop_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
-                       char8_t stop);
+char8_t* drop_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
+                       const char8_t* end, char8_t stop);

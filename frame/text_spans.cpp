@@ -20,8 +20,8 @@ const char8_t* find(const char8_t* data, char8_t byte, std::size_t count)
 
 }  // namespace
 
-char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
-                       char8_t stop)
+char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
+                       const char8_t* end, char8_t stop)
 {
     // Each byte stores one at least, so no more than the room's worth can
     // be taken, and the stop is looked for no further.
@@ -31,8 +31,8 @@ char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char
     return add_crs_into(path, out, out_end, data, found ? found : data + count);
 }
 
-char8_t* drop_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
-                       char8_t stop)
+char8_t* drop_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
+                       const char8_t* end, char8_t stop)
 {
     while (data != end && out != out_end) {
         // As many bytes as the room holds if none were a CR: copied as they

@@ -87,8 +87,8 @@ constexpr Row ADDING[] = {
     {"text of two groups and a tail", "41*19", 40, "41*19", 19},
     {"an LF first", "0A 41*8", 20, "0D 0A 41*8", 9},
     {"an LF at a group's last place", "41*7 0A 42*8", 30, "41*7 0D 0A 42*8", 16},
-    {"LFs in a row", "0A 0A 0A 0A 0A 0A 0A 0A 0A 41", 30, "0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 41",
-     10},
+    {"LFs in a row", "0A 0A 0A 0A 0A 0A 0A 0A 0A 41", 30,
+     "0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 0D 0A 41", 10},
     {"the stop in a group's second word", "41*5 01 42*4", 20, "41*5", 5},
     {"the stop in the tail", "41*9 01", 20, "41*9", 9},
     {"the stop first", "01 41*9", 20, "", 0},
@@ -162,11 +162,13 @@ void check_adding(const Move& move)
             // stop, at the end, where the room is full, or where one byte
             // of room is left before an LF.
             ASSERT_LE(got.taken, text.size()) << show(input) << ", room " << room;
-            EXPECT_EQ(show(got.stored), show(written(input.substr(0, got.taken)))) << show(input) << ", room " << room;
+            EXPECT_EQ(show(got.stored), show(written(input.substr(0, got.taken))))
+                << show(input) << ", room " << room;
             bool stopped = got.taken == text.size();
             bool full = got.stored.size() == room;
             bool before_lf = input[got.taken] == '\n' && got.stored.size() + 1 == room;
-            EXPECT_TRUE(stopped || full || before_lf) << show(input) << ", room " << room << ", took " << got.taken;
+            EXPECT_TRUE(stopped || full || before_lf)
+                << show(input) << ", room " << room << ", took " << got.taken;
         }
     }
 }
@@ -185,7 +187,8 @@ void check_dropping(const Move& move)
             // The bytes taken, CRs and all, give what is stored; it stops at
             // the stop or the 0x1A, at the end, or where the room is full.
             ASSERT_LE(got.taken, raw.size()) << show(input) << ", room " << room;
-            EXPECT_EQ(show(got.stored), show(read(input.substr(0, got.taken)))) << show(input) << ", room " << room;
+            EXPECT_EQ(show(got.stored), show(read(input.substr(0, got.taken))))
+                << show(input) << ", room " << room;
             bool stopped = read(input.substr(got.taken, raw.size() - got.taken)).empty();
             bool full = got.stored.size() == room;
             EXPECT_TRUE(stopped || full) << show(input) << ", room " << room << ", took " << got.taken;
@@ -198,17 +201,15 @@ using TextSpans = OnEachFastPath;
 TEST_P(TextSpans, AddingCrsStopsAtTheStopTheEndOrTheRoom)
 {
     FastPath path = this->path();
-    check_adding([path](char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end, char8_t stop) {
-        return add_crs_until(path, out, out_end, data, end, stop);
-    });
+    check_adding([path](char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
+                        char8_t stop) { return add_crs_until(path, out, out_end, data, end, stop); });
 }
 
 TEST_P(TextSpans, DroppingCrsStopsAtTheStopThe1ATheEndOrTheRoom)
 {
     FastPath path = this->path();
-    check_dropping([path](char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end, char8_t stop) {
-        return drop_crs_into(path, out, out_end, data, end, stop);
-    });
+    check_dropping([path](char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
+                          char8_t stop) { return drop_crs_into(path, out, out_end, data, end, stop); });
 }
 
 ON_EACH_FAST_PATH(TextSpans);
@@ -216,10 +217,7 @@ ON_EACH_FAST_PATH(TextSpans);
 #if FAST_PATHS_X86
 // The DOS programs' words, here in 64-bit mode: the same assembly, the
 // same rows.
-TEST(TextSpansInWords, AddingCrsStopsAtTheStopTheEndOrTheRoom)
-{
-    check_adding(text_words::add_crs);
-}
+TEST(TextSpansInWords, AddingCrsStopsAtTheStopTheEndOrTheRoom) { check_adding(text_words::add_crs); }
 
 TEST(TextSpansInWords, DroppingCrsStopsAtTheStopThe1ATheEndOrTheRoom)
 {

@@ -26,10 +26,11 @@ void* memcpy(void* to, const void* from, std::size_t count)
 {
     void* out = to;
     std::size_t words = count / 4, rest = count % 4;
-    asm volatile("cld\n\trep movsl (%%si), %%es:(%%di)\n\tmovl %[rest], %%ecx\n\trep movsb (%%si), %%es:(%%di)"
-                 : "+D"(out), "+S"(from), "+c"(words)
-                 : [rest] "rm"(rest)
-                 : "memory");
+    asm volatile(
+        "cld\n\trep movsl (%%si), %%es:(%%di)\n\tmovl %[rest], %%ecx\n\trep movsb (%%si), %%es:(%%di)"
+        : "+D"(out), "+S"(from), "+c"(words)
+        : [rest] "rm"(rest)
+        : "memory");
     return to;
 }
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-char8_t* add_crs_until(FastPath /*path*/, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
-                       char8_t stop)
+char8_t* add_crs_until(FastPath /*path*/, char8_t* out, char8_t* out_end, const char8_t*& data,
+                       const char8_t* end, char8_t stop)
 {
     if (stop <= LF) return text_words::add_crs(out, out_end, data, end, stop);
     // A stop that the words do not find: the span ends at it first.  Each
@@ -21,10 +21,11 @@ char8_t* add_crs_until(FastPath /*path*/, char8_t* out, char8_t* out_end, const 
     return text_words::add_crs(out, out_end, data, found ? found : data + count, LF);
 }
 
-char8_t* drop_crs_into(FastPath /*path*/, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
-                       char8_t stop)
+char8_t* drop_crs_into(FastPath /*path*/, char8_t* out, char8_t* out_end, const char8_t*& data,
+                       const char8_t* end, char8_t stop)
 {
     if (stop < CTRL_Z) return text_words::drop_crs(out, out_end, data, end, stop);
-    const auto* found = static_cast<const char8_t*>(std::memchr(data, stop, static_cast<std::size_t>(end - data)));
+    const auto* found =
+        static_cast<const char8_t*>(std::memchr(data, stop, static_cast<std::size_t>(end - data)));
     return text_words::drop_crs(out, out_end, data, found ? found : end, CTRL_Z);
 }

@@ -9,12 +9,15 @@
 // them (the stop, the line ends, 0x1A, the copy), where this one takes 13
 // instructions for eight bytes.
 //
-// The loop is the only assembly, and it is the same for the 386 in real
+// The loop over the groups and the bytes it meets most (LF, CR LF, the
+// other low bytes of text) are assembly, the same for the 386 in real
 // mode, where the DOS programs run it, and for the build machine, where a
-// test runs it: string instructions over ESI and EDI (SI and DI in real
-// mode, where the segment's offsets fit 16 bits) and `loopz` over ECX
-// (CX: a count of groups in one block fits 16 bits).  The direction flag
-// is clear, as the calling convention keeps it.
+// test runs it (text_spans_test.cpp): string instructions over ESI and EDI
+// (SI and DI in real mode, where the segment's offsets fit 16 bits),
+// `loopz` over ECX (CX: a count of groups in one block fits 16 bits), and
+// pointers in registers of their own size.  The rest, a byte or two at a
+// span's or a room's end, is C++.  The direction flag is clear, as the
+// calling convention keeps it.
 #pragma once
 
 #include "mailbox_bytes.hpp"
@@ -42,43 +45,44 @@ namespace text_words {
 // At a group with such a byte, `from` and `to` are put back to it, and
 // `at` is its place in the group, 0 to 7.  When the groups ran out, the
 // loop goes to 9.
-#define TEXT_WORDS_GROUPS                   \
-    "1:\n\t"                                \
-    "lodsl\n\t"                             \
-    "stosl\n\t"                             \
-    "leal %c[less](%%eax), %k[at]\n\t"      \
-    "notl %%eax\n\t"                        \
-    "andl %%eax, %k[at]\n\t"                \
-    "lodsl\n\t"                             \
-    "stosl\n\t"                             \
-    "leal %c[less](%%eax), %k[second]\n\t"  \
-    "notl %%eax\n\t"                        \
-    "andl %k[second], %%eax\n\t"            \
-    "orl %k[at], %%eax\n\t"                 \
-    "andl $0x80808080, %%eax\n\t"           \
-    "loopz 1b\n\t"                          \
-    "jz 9f\n\t"                             \
-    "andl $0x80808080, %k[at]\n\t"          \
-    "jnz 2f\n\t"                            \
-    "bsfl %%eax, %k[at]\n\t"                \
-    "addl $32, %k[at]\n\t"                  \
-    "jmp 3f\n"                               \
-    "2:\n\t"                                \
-    "bsfl %k[at], %k[at]\n"                  \
-    "3:\n\t"                                \
-    "shrl $3, %k[at]\n\t"                   \
-    "lea -8(%[from],%[at]), %[from]\n\t"    \
-    "lea -8(%[to],%[at]), %[to]\n\t"        \
+#define TEXT_WORDS_GROUPS                  \
+    "1:\n\t"                               \
+    "lodsl\n\t"                            \
+    "stosl\n\t"                            \
+    "leal %c[less](%%eax), %k[at]\n\t"     \
+    "notl %%eax\n\t"                       \
+    "andl %%eax, %k[at]\n\t"               \
+    "lodsl\n\t"                            \
+    "stosl\n\t"                            \
+    "leal %c[less](%%eax), %k[second]\n\t" \
+    "notl %%eax\n\t"                       \
+    "andl %k[second], %%eax\n\t"           \
+    "orl %k[at], %%eax\n\t"                \
+    "andl $0x80808080, %%eax\n\t"          \
+    "loopz 1b\n\t"                         \
+    "jz 9f\n\t"                            \
+    "andl $0x80808080, %k[at]\n\t"         \
+    "jnz 2f\n\t"                           \
+    "bsfl %%eax, %k[at]\n\t"               \
+    "addl $32, %k[at]\n\t"                 \
+    "jmp 3f\n"                             \
+    "2:\n\t"                               \
+    "bsfl %k[at], %k[at]\n"                \
+    "3:\n\t"                               \
+    "shrl $3, %k[at]\n\t"                  \
+    "lea -8(%[from],%[at]), %[from]\n\t"   \
+    "lea -8(%[to],%[at]), %[to]\n\t"       \
     "movb (%[from]), %%al\n\t"
 
 // The end of each move: 8 leaves the byte at `from` to the caller, 9 is
-// where the groups ran out; `stopped` tells which.
-#define TEXT_WORDS_ENDS                     \
-    "8:\n\t"                                \
-    "movl $1, %k[second]\n\t"               \
-    "jmp 10f\n"                              \
-    "9:\n\t"                                \
-    "xorl %k[second], %k[second]\n"          \
+// where the groups ran out; `second` is 1 after the first, 0 after the
+// other.
+#define TEXT_WORDS_ENDS             \
+    "8:\n\t"                        \
+    "movl $1, %k[second]\n\t"       \
+    "jmp 10f\n"                     \
+    "9:\n\t"                        \
+    "xorl %k[second], %k[second]\n" \
     "10:"
 
 // The text writing of groups, at most `groups` (at least one): each LF is
@@ -162,7 +166,8 @@ inline bool drop_crs_by_groups(const char8_t*& from, char8_t*& to, std::uintptr_
 #undef TEXT_WORDS_ENDS
 
 // How many whole groups the span and the room both hold.
-inline std::uintptr_t groups_of(const char8_t* from, const char8_t* end, const char8_t* to, const char8_t* to_end)
+inline std::uintptr_t groups_of(const char8_t* from, const char8_t* end, const char8_t* to,
+                                const char8_t* to_end)
 {
     return static_cast<std::uintptr_t>(std::min(end - from, to_end - to)) / 8;
 }
@@ -171,7 +176,8 @@ inline std::uintptr_t groups_of(const char8_t* from, const char8_t* end, const c
 // first `stop`, which is below 0x0B; a `stop` of LF stops nowhere, as
 // `add_crs_into`.  Every byte that matters is below 0x0B: the LF, and the
 // stop.
-inline char8_t* add_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end, char8_t stop)
+inline char8_t* add_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
+                        char8_t stop)
 {
     const char8_t* from = data;
     for (std::uintptr_t groups; (groups = groups_of(from, end, out, out_end)) != 0;) {
@@ -207,7 +213,8 @@ inline char8_t* add_crs(char8_t* out, char8_t* out_end, const char8_t*& data, co
 // Text reading into a block, as `drop_crs_into` (text_mode.hpp), with a
 // `stop` below 0x1B.  Every byte that matters is below 0x1B: the CR, the
 // 0x1A, and the stop.
-inline char8_t* drop_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end, char8_t stop)
+inline char8_t* drop_crs(char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end,
+                         char8_t stop)
 {
     const char8_t* from = data;
     for (std::uintptr_t groups; (groups = groups_of(from, end, out, out_end)) != 0;) {
