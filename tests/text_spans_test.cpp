@@ -223,6 +223,19 @@ TEST(TextSpansInWords, DroppingCrsStopsAtTheStopThe1ATheEndOrTheRoom)
 {
     check_dropping(text_words::drop_crs);
 }
+
+// The DOS programs move a span up to another stop by ending it there
+// first: the text writing then stops nowhere, given an LF for a stop, and
+// the text reading at the 0x1A alone, given it for a stop.
+TEST(TextSpansInWords, StopsThatStopNowhereElse)
+{
+    Moved added = run(text_words::add_crs, bytes("41 01 0A 42*8 01 0A"), 30, LF);
+    EXPECT_EQ(show(added.stored), show(bytes("41 01 0D 0A 42*8 01 0D 0A")));
+    EXPECT_EQ(added.taken, 13u);
+    Moved dropped = run(text_words::drop_crs, bytes("41 01 0D 0A 42*8 01 1A 43"), 30, CTRL_Z);
+    EXPECT_EQ(show(dropped.stored), show(bytes("41 01 0A 42*8 01")));
+    EXPECT_EQ(dropped.taken, 13u);
+}
 #endif
 
 }  // namespace

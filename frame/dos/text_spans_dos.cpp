@@ -9,23 +9,41 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Where the first `byte` among the `count` bytes at `data` is, else the
+// end of them.
+const char8_t* span_end(const char8_t* data, char8_t byte, std::size_t count)
+{
+    const void* found = std::memchr(data, byte, count);
+    return found ? static_cast<const char8_t*>(found) : data + count;
+}
+
+}  // namespace
+
 char8_t* add_crs_until(FastPath /*path*/, char8_t* out, char8_t* out_end, const char8_t*& data,
                        const char8_t* end, char8_t stop)
 {
-    if (stop <= LF) return text_words::add_crs(out, out_end, data, end, stop);
-    // A stop that the words do not find: the span ends at it first.  Each
-    // byte stores one at least, so no more than the room's worth is taken.
-    std::size_t count =
-        std::min(static_cast<std::size_t>(end - data), static_cast<std::size_t>(out_end - out));
-    const auto* found = static_cast<const char8_t*>(std::memchr(data, stop, count));
-    return text_words::add_crs(out, out_end, data, found ? found : data + count, LF);
+    // A stop that the words do not see ends the span first, and the words
+    // then stop nowhere.  Each byte stores one at least, so no more than
+    // the room's worth is taken.
+    if (stop > LF) {
+        end =
+            span_end(data, stop,
+                     std::min(static_cast<std::size_t>(end - data), static_cast<std::size_t>(out_end - out)));
+        stop = LF;
+    }
+    return text_words::add_crs(out, out_end, data, end, stop);
 }
 
 char8_t* drop_crs_into(FastPath /*path*/, char8_t* out, char8_t* out_end, const char8_t*& data,
                        const char8_t* end, char8_t stop)
 {
-    if (stop < CTRL_Z) return text_words::drop_crs(out, out_end, data, end, stop);
-    const auto* found =
-        static_cast<const char8_t*>(std::memchr(data, stop, static_cast<std::size_t>(end - data)));
-    return text_words::drop_crs(out, out_end, data, found ? found : end, CTRL_Z);
+    // The same for a stop the words do not see: it ends the span, and the
+    // words stop at the 0x1A alone.
+    if (stop > CTRL_Z) {
+        end = span_end(data, stop, static_cast<std::size_t>(end - data));
+        stop = CTRL_Z;
+    }
+    return text_words::drop_crs(out, out_end, data, end, stop);
 }
