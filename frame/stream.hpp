@@ -41,9 +41,10 @@ struct MailboxStream {
     // fast path: in text mode they have had their CRs dropped in place and
     // end before a 0x1A, so the fast path is the same in both modes.  A
     // text load arrives untranslated (`read_end` at its start), so that the
-    // filters' scans can translate it on their way to the output; the slow
-    // path translates the rest when a byte is read.  Null while the stream
-    // is not being read.
+    // filters' scans can translate it on their way to the output (the
+    // portable scan's steps take it as it stands, stream_internal.hpp); the
+    // slow path translates the rest when a byte is read.  Null while the
+    // stream is not being read.
     const char8_t* read_pos = nullptr;
     const char8_t* read_end = nullptr;
     const char8_t* load_end = nullptr;

@@ -164,9 +164,95 @@ int refill_stream(MailboxStream& stream) noexcept
     return fill_window(stream) ? *stream.read_pos++ : END_OF_INPUT;
 }
 
+namespace {
+
+// Whether the text up to `stop` can go from the input's window into the
+// output's block in one pass with both modes' translation: from a binary
+// input into a text output, or from a text load as the host gave it into
+// a binary output, and into a file ready to write (a character device is
+// written out at every line end, which `store` looks for).  The stop is
+// one that both modes deliver as it stands.
+bool in_one_pass(MailboxStream& input, MailboxStream& output, char8_t stop)
+{
+    return input.text != output.text && !output.line_buffered && stop != CR && stop != LF && stop != CTRL_Z &&
+           ready_to_write(output);
+}
+
+// The text writing of the binary input's window straight into the output's
+// block, up to `stop`: true at it, false when the window is used up or a
+// write-out failed.  Where a CR LF does not fit the room left, the CR ends
+// the block and the LF begins the next, as in `store_text`.
+bool move_adding_crs(MailboxStream& input, MailboxStream& output, char8_t stop)
+{
+    const char8_t* data = input.read_pos;
+    bool stopped = false;
+    while (data != input.read_end && make_room(output)) {
+        output.write_pos =
+            add_crs_until(output.fast_path, output.write_pos, block_end(output), data, input.read_end, stop);
+        if (data == input.read_end) break;
+        if (*data == stop) {
+            stopped = true;
+            break;
+        }
+        if (output.write_pos != block_end(output)) {
+            *output.write_pos++ = CR;
+            if (!make_room(output)) break;
+            *output.write_pos++ = LF;
+            ++data;
+        }
+    }
+    input.read_pos = data;
+    reopen_fast_path(output);
+    return stopped;
+}
+
+// The text reading of the rest of a text load, as the host gave it,
+// straight into the binary output's block, up to `stop`: true at it, which
+// stays in the window as the one byte ready there; false when the load is
+// used up, the input ended at a 0x1A, or a write-out failed.
+bool move_dropping_crs(MailboxStream& input, MailboxStream& output, char8_t stop)
+{
+    const char8_t* data = input.read_end;
+    while (data != input.load_end && make_room(output)) {
+        output.write_pos =
+            drop_crs_into(input.fast_path, output.write_pos, block_end(output), data, input.load_end, stop);
+        if (data == input.load_end) break;
+        if (*data == stop) {
+            input.read_pos = data;
+            input.read_end = data + 1;
+            return true;
+        }
+        if (*data == CTRL_Z) {
+            input.at_end = true;
+            input.load_end = data;
+        }
+    }
+    input.read_pos = input.read_end = data;
+    return false;
+}
+
+}  // namespace
+
 bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop)
 {
-    while (fill_window(input)) {
+    for (;;) {
+        bool one_pass = in_one_pass(input, output, stop);
+        if (one_pass && input.text && input.read_pos == input.read_end) {
+            // A text load goes untranslated to the one pass.
+            if (input.read_end != input.load_end) {
+                if (move_dropping_crs(input, output, stop)) return true;
+            } else if (!load_block(input)) {
+                return false;
+            }
+            continue;
+        }
+        if (!fill_window(input)) return false;
+        if (one_pass && !input.text) {
+            if (move_adding_crs(input, output, stop)) return true;
+            continue;
+        }
+        // A span of the window at a time: memchr finds its end, and
+        // write_span stores it.
         const char8_t* start = input.read_pos;
         auto size = static_cast<std::size_t>(input.read_end - start);
         const void* found = std::memchr(start, stop, size);
@@ -175,7 +261,6 @@ bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop)
         if (size > 0) write_span(output, start, size);
         if (found) return true;
     }
-    return false;
 }
 
 int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexcept
@@ -186,15 +271,49 @@ int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexce
 std::uint64_t take_all(MailboxStream& input, char8_t byte)
 {
     std::uint64_t count = 0;
-    while (fill_window(input)) {
+    for (;;) {
+        if (input.text && input.read_pos == input.read_end && byte != CR && byte != CTRL_Z) {
+            // A text load is taken as the host gave it, so that it stays
+            // untranslated for the one pass: its CRs dropped on the way; a
+            // 0x1A is another byte, and the next look ends the input there.
+            if (input.read_end == input.load_end) {
+                if (!load_block(input)) return count;
+                continue;
+            }
+            const char8_t* next = input.read_end;
+            for (; next != input.load_end && (*next == byte || *next == CR); ++next) count += *next == byte;
+            input.read_pos = input.read_end = next;
+            if (next != input.load_end) return count;
+            continue;
+        }
+        if (!fill_window(input)) return count;
         const char8_t* start = input.read_pos;
         const char8_t* next = start;
         while (next != input.read_end && *next == byte) ++next;
         count += static_cast<std::uint64_t>(next - start);
         input.read_pos = next;
-        if (next != input.read_end) break;
+        if (next != input.read_end) return count;
     }
-    return count;
+}
+
+int peek_slowly(MailboxStream& stream)
+{
+    if (!stream.text) return fill_window(stream) ? *stream.read_pos : END_OF_INPUT;
+    // A text load is looked at as the host gave it, so that it stays
+    // untranslated for the one pass: CRs passed over, a 0x1A the end.
+    for (;;) {
+        if (stream.read_pos != stream.read_end) return *stream.read_pos;
+        const char8_t* next = stream.read_end;
+        while (next != stream.load_end && *next == CR) ++next;
+        stream.read_pos = stream.read_end = next;
+        if (next != stream.load_end) {
+            if (*next != CTRL_Z) return *next;
+            stream.at_end = true;
+            stream.load_end = next;
+            return END_OF_INPUT;
+        }
+        if (!load_block(stream)) return END_OF_INPUT;
+    }
 }
 
 int overflow_stream(MailboxStream& stream, int byte) noexcept

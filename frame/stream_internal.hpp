@@ -25,18 +25,25 @@ bool load_block(MailboxStream& stream);
 // loading as needed; false at the end of the input.
 bool fill_window(MailboxStream& stream);
 
-// The next byte without taking it, or END_OF_INPUT.
+// The next byte without taking it, or END_OF_INPUT.  A text load is not
+// translated for it: the next byte is found among the bytes as the host
+// gave them.
+int peek_slowly(MailboxStream& stream);
 inline int peek_byte(MailboxStream& stream)
 {
-    return stream.read_pos != stream.read_end || fill_window(stream) ? *stream.read_pos : END_OF_INPUT;
+    return stream.read_pos != stream.read_end ? *stream.read_pos : peek_slowly(stream);
 }
 
 // Moves the bytes from `input` to `output` up to the next `stop` byte,
 // which it leaves in the input: true at a `stop`, false at the end of the
-// input.  The spans of `copy_until`.
+// input.  The spans of `copy_until`.  From a binary input into a text
+// output, and from a text load into a binary output, the text goes from
+// the input's block into the output's in one pass (`add_crs_until`,
+// `drop_crs_into`), the text load untranslated.
 bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop);
 
-// Takes every `byte` at the read position, across loads, and gives how many.
+// Takes every `byte` at the read position, across loads, and gives how
+// many; a text load is taken untranslated, its CRs passed over.
 std::uint64_t take_all(MailboxStream& input, char8_t byte);
 
 // The windows as the vector scan takes them over, so that the stream's own

@@ -18,11 +18,19 @@ extern "C" {
 extern char __heap_start[];
 
 // The string instructions move and search a byte a step without a branch
-// of the program's own; ES is DS in a .COM program.
+// of the program's own; ES is DS in a .COM program.  A copy moves four
+// bytes a step, then the last one to three: a step costs the same for a
+// word of four as for a byte.  A word is read before it is stored, so the
+// forward copy also serves a move to a lower place.
 void* memcpy(void* to, const void* from, std::size_t count)
 {
     void* out = to;
-    asm volatile("cld\n\trep movsb (%%si), %%es:(%%di)" : "+D"(out), "+S"(from), "+c"(count) : : "memory");
+    std::size_t words = count / 4, rest = count % 4;
+    asm volatile(
+        "cld\n\trep movsl (%%si), %%es:(%%di)\n\tmovl %[rest], %%ecx\n\trep movsb (%%si), %%es:(%%di)"
+        : "+D"(out), "+S"(from), "+c"(words)
+        : [rest] "rm"(rest)
+        : "memory");
     return to;
 }
 
@@ -79,9 +87,20 @@ std::size_t strlen(const char* text)
 }
 
 // The 64-bit division that a 32-bit processor has no instruction for: an
-// appending stream takes the size of its file modulo its block.
+// appending stream takes the size of its file modulo its block, at every
+// write-out.  A divisor of 32 bits takes two of the 386's divisions of 64
+// bits by 32, the high half first, whose remainder is below the divisor,
+// so that the second quotient fits 32 bits; a larger one, a bit at a time.
 std::uint64_t __udivmoddi4(std::uint64_t dividend, std::uint64_t divisor, std::uint64_t* remainder)
 {
+    if (divisor >> 32 == 0) {
+        auto by = static_cast<std::uint32_t>(divisor);
+        auto high = static_cast<std::uint32_t>(dividend >> 32), low = static_cast<std::uint32_t>(dividend);
+        std::uint32_t high_quotient = high / by, rest = high % by, low_quotient;
+        asm("divl %[by]" : "=a"(low_quotient), "=d"(rest) : "a"(low), "d"(rest), [by] "rm"(by) : "cc");
+        if (remainder) *remainder = rest;
+        return std::uint64_t{high_quotient} << 32 | low_quotient;
+    }
     std::uint64_t quotient = 0, rest = 0;
     for (int bit = 63; bit >= 0; --bit) {
         rest = rest << 1 | (dividend >> bit & 1);
