@@ -24,30 +24,32 @@ platform::FileFacts facts_of(platform::FileKind kind, std::string_view identity)
 TEST(FilePolicy, SameFileByIdentity)
 {
     using platform::FileKind;
+    struct Side {
+        FileKind kind;
+        const char* identity;
+    };
     struct Row {
         const char* what;
-        FileKind one_kind;
-        const char* one;
-        FileKind other_kind;
-        const char* other;
+        Side one;
+        Side other;
         bool same;
     };
     const Row rows[] = {
-        {"one name", FileKind::disk, "C:\\IN", FileKind::disk, "C:\\IN", true},
-        {"another name", FileKind::disk, "C:\\IN", FileKind::disk, "C:\\OUT", false},
-        {"another drive, the first byte", FileKind::disk, "C:\\IN", FileKind::disk, "D:\\IN", false},
-        {"the last byte", FileKind::disk, "C:\\IN1", FileKind::disk, "C:\\IN2", false},
-        {"a name that begins another", FileKind::disk, "C:\\IN", FileKind::disk, "C:\\INBOX", false},
+        {"one name", {FileKind::disk, "C:\\IN"}, {FileKind::disk, "C:\\IN"}, true},
+        {"another name", {FileKind::disk, "C:\\IN"}, {FileKind::disk, "C:\\OUT"}, false},
+        {"another drive, the first byte", {FileKind::disk, "C:\\IN"}, {FileKind::disk, "D:\\IN"}, false},
+        {"the last byte", {FileKind::disk, "C:\\IN1"}, {FileKind::disk, "C:\\IN2"}, false},
+        {"a name that begins another", {FileKind::disk, "C:\\IN"}, {FileKind::disk, "C:\\INBOX"}, false},
         // A file whose identity the host could not tell might be the other.
-        {"the first told", FileKind::disk, "", FileKind::disk, "C:\\IN", true},
-        {"the second told", FileKind::disk, "C:\\IN", FileKind::disk, "", true},
+        {"the first not told", {FileKind::disk, ""}, {FileKind::disk, "C:\\IN"}, true},
+        {"the second not told", {FileKind::disk, "C:\\IN"}, {FileKind::disk, ""}, true},
         // A device is never a mailbox file, whatever it is called.
-        {"a device", FileKind::character_device, "NUL", FileKind::disk, "NUL", false},
-        {"a pipe", FileKind::disk, "C:\\IN", FileKind::other, "C:\\IN", false},
+        {"a device", {FileKind::character_device, "NUL"}, {FileKind::disk, "NUL"}, false},
+        {"a pipe", {FileKind::disk, "C:\\IN"}, {FileKind::other, "C:\\IN"}, false},
     };
     for (const Row& row : rows) {
-        platform::FileFacts one = facts_of(row.one_kind, row.one);
-        platform::FileFacts other = facts_of(row.other_kind, row.other);
+        platform::FileFacts one = facts_of(row.one.kind, row.one.identity);
+        platform::FileFacts other = facts_of(row.other.kind, row.other.identity);
         EXPECT_EQ(files::same_file(one, other), row.same) << row.what;
         EXPECT_EQ(files::same_file(other, one), row.same) << row.what << ", the other way";
     }
