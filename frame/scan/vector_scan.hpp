@@ -113,32 +113,8 @@ class VectorScan {
         Room::hand_over(output_, room_, staging_);
     }
 
-    SCAN_TARGET bool copy_text()
-    {
-        for (;;) {
-            unsigned end = chunk_.at + Bytes::first(chunk_.stops >> chunk_.at);
-            move_text(end);
-            if (end != chunk_.limit) return true;
-            to_next_chunk();
-            move_mail<false>();
-            if (!load_chunk()) return false;
-        }
-    }
-
-    SCAN_TARGET bool copy_mail()
-    {
-        for (;;) {
-            unsigned end = chunk_.at + Bytes::first(chunk_.stops >> chunk_.at);
-            move_text(end);
-            if (end != chunk_.limit) return true;
-            to_next_chunk();
-            bool skipping = move_mail<BULK_RUNS>();
-            bool more = load_chunk();
-            if (held_run_) return true;  // the states take the run from here
-            if (!more) return false;
-            if (skipping) skip_line_ends();
-        }
-    }
+    SCAN_TARGET bool copy_text() { return copy<false>(); }
+    SCAN_TARGET bool copy_mail() { return copy<BULK_RUNS>(); }
 
     SCAN_TARGET void end_run()
     {
@@ -199,6 +175,24 @@ class VectorScan {
     Reach reach() const { return {chunk_.read_end(), room_.end()}; }
     // The same for whole chunks read where they stand in the window.
     Reach reach_in_window() const { return {chunk_.loaded_end(), room_.end()}; }
+
+    // The text up to the next control-A, and with RUNS the runs that the
+    // chunks in bulk hold, as `copy_mail` says.
+    template <bool RUNS>
+    SCAN_TARGET bool copy()
+    {
+        for (;;) {
+            unsigned end = chunk_.at + Bytes::first(chunk_.stops >> chunk_.at);
+            move_text(end);
+            if (end != chunk_.limit) return true;
+            to_next_chunk();
+            bool skipping = move_mail<RUNS>();
+            bool more = load_chunk();
+            if (RUNS && held_run_) return true;  // the states take the run from here
+            if (!more) return false;
+            if (RUNS && skipping) skip_line_ends();
+        }
+    }
 
     // Stores the text of the chunk from its place to `end`, which holds no
     // control-A, with the modes' translation, and moves the place there.
