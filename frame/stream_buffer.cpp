@@ -301,8 +301,8 @@ int peek_slowly(MailboxStream& stream)
     if (!stream.text) return fill_window(stream) ? *stream.read_pos : END_OF_INPUT;
     // A text load is looked at as the host gave it, so that it stays
     // untranslated for the one pass: CRs passed over, a 0x1A the end.
+    // Every text load arrives with nothing ready (`read_end` at its start).
     for (;;) {
-        if (stream.read_pos != stream.read_end) return *stream.read_pos;
         const char8_t* next = stream.read_end;
         while (next != stream.load_end && *next == CR) ++next;
         stream.read_pos = stream.read_end = next;
@@ -374,8 +374,7 @@ void write_straight(MailboxStream& stream, const char8_t* data, std::size_t coun
     // reads them, and starts the window over the block again after them.
     stream.write_start = const_cast<char8_t*>(data);
     stream.write_pos = stream.write_start + count;
-    write_out(stream);
-    reopen_fast_path(stream);
+    write_out(stream);  // which starts the window again, or closes it after a failure
 }
 
 bool flush_stream(MailboxStream& stream)
