@@ -38,6 +38,20 @@ void write_through(const std::string& path, const char* mode, std::string_view d
     EXPECT_TRUE(support::write_through(path, mode, data, block)) << "writing " << path << " with " << mode;
 }
 
+// Every string of `length` x's with `mark` at one place, and with `mark`
+// at that place and the next: the inputs that put a CR or an LF at each
+// place of a chunk and of the chunk after it.
+void add_marked_at_every_place(std::vector<std::string>& inputs, std::size_t length, char mark)
+{
+    for (std::size_t at = 0; at < length; ++at) {
+        std::string one(length, 'x');
+        one[at] = mark;
+        inputs.push_back(one);
+        if (at + 1 < length) one[at + 1] = mark;
+        inputs.push_back(one);
+    }
+}
+
 // The text reading drops the CRs of a load in place, on each fast path
 // (32 or 16 bytes at a time, or a piece between two CRs at a time), for
 // CRs at every place of a chunk and of the chunk after it, alone, in
@@ -50,13 +64,7 @@ TEST_P(StreamReading, DroppingCrsInPlaceKeepsEveryOtherByte)
     std::mt19937 random(512);
     std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
     for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 34u, 35u, 65u, 66u, 67u, 100u})
-        for (std::size_t at = 0; at < length; ++at) {
-            std::string one(length, 'x');
-            one[at] = '\r';
-            inputs.push_back(one);
-            if (at + 1 < length) one[at + 1] = '\r';
-            inputs.push_back(one);
-        }
+        add_marked_at_every_place(inputs, length, '\r');
     for (int density : {2, 8, 50})
         for (int n = 0; n < 200; ++n) {
             std::string text(random() % 520, 'a');
@@ -116,13 +124,7 @@ TEST_P(StreamWriting, AddingCrsIntoABlockStopsOnlyWhereItMust)
     std::vector<std::string> texts;
     for (std::size_t length = 0; length <= 100; ++length) {
         texts.push_back(std::string(length, 'x'));
-        for (std::size_t at = 0; at < length; ++at) {
-            std::string one(length, 'x');
-            one[at] = '\n';
-            texts.push_back(one);
-            if (at + 1 < length) one[at + 1] = '\n';
-            texts.push_back(one);
-        }
+        add_marked_at_every_place(texts, length, '\n');
     }
     texts.push_back(std::string(100, '\n'));
     for (const auto& text : texts) {
