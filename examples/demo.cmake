@@ -1,9 +1,9 @@
 # The demonstration: converts the sample Elm mailbox to Waffle and back, in
 # a fresh folder, as a user types it there, and says whether the round trip
 # gave back the sample byte for byte.  The programs' console lines show as
-# they print them, and so do the commands and the verdict, on standard
-# output and without colour.  Both programs append, so the folder is made anew first;
-# otherwise a second run would add to the first one's files.
+# they print them, and the commands and the verdict go to standard output
+# too, without colour.  Both programs append, so the folder is made anew
+# first; otherwise a second run would add to the first one's files.
 #
 #   cmake -DTOLVANE=tolvane -DMERISK=merisk -DSAMPLE=sample.elm -DOUT=dir -P demo.cmake
 file(REMOVE_RECURSE "${OUT}")
@@ -11,13 +11,13 @@ file(MAKE_DIRECTORY "${OUT}")
 file(COPY "${SAMPLE}" DESTINATION "${OUT}")
 get_filename_component(sample "${SAMPLE}" NAME)
 
-# Each program runs within 20 s and writes files of 1 MiB at most (2048
-# blocks of 512), so that one that loops or writes without end fails the
-# demonstration at once.
 function(say)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E echo ${ARGN})
 endfunction()
 
+# Each program runs within 20 s and writes files of 1 MiB at most (2048
+# blocks of 512), so that one that loops or writes without end fails the
+# demonstration at once.
 function(convert program from to)
     get_filename_component(name "${program}" NAME)
     say("$ ${name} ${from} ${to}")
