@@ -2,7 +2,8 @@
 # package step, one ZIP for each component:
 #
 #   dos       tolv100.zip (for 1.0.0): the programs and their documents at
-#             its top, to copy where the user keeps programs;
+#             its top, to copy where the user keeps programs, and TODISK.SH,
+#             which puts them on a DOS disk from Linux;
 #   freedos   tolvane.zip, a FreeDOS package as its package tools install
 #             it under %DOSDIR%: the description APPINFO\TOLVANE.LSM, the
 #             programs in BIN, the documents in DOC\TOLVANE, and the
@@ -19,11 +20,21 @@ if(length GREATER 8)
     message(FATAL_ERROR "${TOLVANE_DOS_ZIP}.zip is no DOS name")
 endif()
 string(TOUPPER "${TOLVANE_DOS_ZIP}.ZIP" DOS_ZIP)
+# README.TXT holds the table of the commands it names and where each works,
+# which the manuals' DOS form holds too (man/CMakeLists.txt), with CR LF
+# within it, since configure_file ends only the lines of README.DOS itself
+# so.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/COMMANDS.DOS DOS_COMMANDS)
+string(REGEX REPLACE "\n$" "" DOS_COMMANDS "${DOS_COMMANDS}")
+string(REPLACE "\n" "\r\n" DOS_COMMANDS "${DOS_COMMANDS}")
 include(${PROJECT_SOURCE_DIR}/cmake/host-documents.cmake)
 tolvane_host_documents(${PROJECT_SOURCE_DIR}/packaging/README.DOS)
 
 install(TARGETS tolvane merisk RUNTIME DESTINATION . COMPONENT dos)
 install(FILES ${host_documents} DESTINATION . COMPONENT dos)
+# The script for Linux that puts the programs of this ZIP on a DOS disk
+# with mtools, for a DOS without an unzip; a shell script, so in LF.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/TODISK.SH DESTINATION . COMPONENT dos)
 
 install(TARGETS tolvane merisk RUNTIME DESTINATION BIN COMPONENT freedos)
 install(FILES ${host_documents} DESTINATION DOC/TOLVANE COMPONENT freedos)

@@ -2,17 +2,22 @@
 // banner is followed by two line ends, which leave an empty line.
 #pragma once
 
+#include "host_settings.hpp"
+
 #include <string_view>
 
 namespace messages {
 
-// The banner's second line, the same in both programs and on every host:
-// the release, its licence, and where a newcomer finds the manual (the
-// manual page on POSIX systems; in the Windows and DOS packages,
-// README.TXT, which names the manual's files).  The manual pages' test
-// holds it to the project's version.
+// The banner's second line, the same in both programs: the release, its
+// licence, and the manual that the host's package carries, so that a
+// newcomer knows where to look.  That is the manual pages on POSIX systems,
+// and in the Windows and DOS packages, which have no man, the same pages as
+// text (MANUAL_AS_TEXT_FILES, host_settings.hpp).  The manual pages' test
+// holds each form to the project's version.
 constexpr std::string_view ATTRIBUTION =
-    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.";
+    platform::MANUAL_AS_TEXT_FILES
+        ? "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT."
+        : "Version 1.0.0, MIT licence; the manual pages are tolvane(1) and merisk(1).";
 
 constexpr std::string_view SYNTAX_START = "Syntax:  ";
 constexpr std::string_view SYNTAX_END = " inpath outpath";

@@ -6,7 +6,8 @@
 # in their own commands and hold none of a POSIX system's, and keep within
 # the 80 columns of a DOS screen.
 #
-#   cmake -DGROFF=groff -DPAGE=page.1 -DVERSION=1.0.0 -DMESSAGES=messages.hpp [-DHOST=dos] -P check_page.cmake
+#   cmake -DGROFF=groff -DPAGE=page.1 -DVERSION=1.0.0 -DMESSAGES=messages.hpp
+#         -DSETTINGS=frame/HOST/host_settings.hpp [-DHOST=dos] -P check_page.cmake
 if(NOT GROFF)
     message(FATAL_ERROR "groff is needed to check ${PAGE} (Debian: apt-get install groff-base)")
 endif()
@@ -35,13 +36,30 @@ endif()
 
 # The texts as the program holds them, each constant by its name.
 file(READ "${MESSAGES}" source)
-foreach(name ATTRIBUTION SYNTAX_START SYNTAX_END CANNOT_OPEN_INPUT CANNOT_OPEN_OUTPUT CANNOT_CLOSE
+foreach(name SYNTAX_START SYNTAX_END CANNOT_OPEN_INPUT CANNOT_OPEN_OUTPUT CANNOT_CLOSE
              SUCCESS_START SUCCESS_MIDDLE SUCCESS_END)
     if(NOT source MATCHES "[ \t\n]${name}[ \t\n]*=[ \t\n]*\"([^\"]*)\"")
         message(FATAL_ERROR "${MESSAGES} has no text named ${name}")
     endif()
     set(${name} "${CMAKE_MATCH_1}")
 endforeach()
+
+# The attribution is the host's: the one that names the manual as text, or
+# the one that names the manual pages, as the host's settings (SETTINGS)
+# choose.
+if(NOT source MATCHES "[ \t\n]ATTRIBUTION[ \t\n]*=[ \t\n]*platform::MANUAL_AS_TEXT_FILES[ \t\n]*\\?[ \t\n]*\"([^\"]*)\"[ \t\n]*:[ \t\n]*\"([^\"]*)\"")
+    message(FATAL_ERROR "${MESSAGES} has no ATTRIBUTION chosen by MANUAL_AS_TEXT_FILES")
+endif()
+set(as_text "${CMAKE_MATCH_1}")
+set(as_pages "${CMAKE_MATCH_2}")
+file(READ "${SETTINGS}" settings)
+if(settings MATCHES "[ \t]MANUAL_AS_TEXT_FILES = true;")
+    set(ATTRIBUTION "${as_text}")
+elseif(settings MATCHES "[ \t]MANUAL_AS_TEXT_FILES = false;")
+    set(ATTRIBUTION "${as_pages}")
+else()
+    message(FATAL_ERROR "${SETTINGS} does not say whether the manual comes as text (MANUAL_AS_TEXT_FILES)")
+endif()
 
 # The attribution names the release, so that a newcomer knows which one the
 # manual describes.

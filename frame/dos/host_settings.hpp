@@ -19,6 +19,10 @@ inline constexpr std::size_t IDENTITY_SIZE = 128;
 // The console streams are DOS text streams, each LF written as CR LF.
 inline constexpr bool CONSOLE_TEXT_MODE = true;
 
+// The package has no man to show the manual pages: it carries them as
+// text, TOLVANE.TXT and MERISK.TXT, and the banner names those.
+inline constexpr bool MANUAL_AS_TEXT_FILES = true;
+
 // The memory of the segment: the image may grow to IMAGE_LIMIT bytes
 // after the program segment prefix, and the stack keeps STACK_RESERVE
 // bytes below SEGMENT_END for itself.

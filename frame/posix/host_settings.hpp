@@ -18,4 +18,8 @@ inline constexpr std::size_t IDENTITY_SIZE = 16;
 // POSIX consoles keep the host's own line end, LF.
 inline constexpr bool CONSOLE_TEXT_MODE = false;
 
+// The manual comes as the manual pages, which man shows; the banner names
+// them.
+inline constexpr bool MANUAL_AS_TEXT_FILES = false;
+
 }  // namespace platform

@@ -18,4 +18,8 @@ inline constexpr std::size_t IDENTITY_SIZE = 12;
 // they were on DOS.
 inline constexpr bool CONSOLE_TEXT_MODE = true;
 
+// The package has no man to show the manual pages: it carries them as
+// text, TOLVANE.TXT and MERISK.TXT, and the banner names those.
+inline constexpr bool MANUAL_AS_TEXT_FILES = true;
+
 }  // namespace platform

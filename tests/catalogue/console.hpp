@@ -1,6 +1,8 @@
 // Every console text of both programs, written out once as the bytes a
 // console of each kind receives: with LF line ends, as on POSIX, and with
-// CR LF, as on Windows and DOS, whose consoles are DOS text streams.
+// CR LF, as on Windows and DOS, whose consoles are DOS text streams.  The
+// banners differ in their attribution line as well: on POSIX it names the
+// manual pages, on Windows and DOS the manuals' text files.
 #pragma once
 
 #include <string>
@@ -24,18 +26,18 @@ inline Text plain(std::string_view text) { return {std::string(text), std::strin
 
 inline const Text TOLVANE_BANNER = {
     "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\n"
-    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\n"
+    "Version 1.0.0, MIT licence; the manual pages are tolvane(1) and merisk(1).\n"
     "\n",
     "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"
-    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n"
+    "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n"
     "\r\n"};
 
 inline const Text MERISK_BANNER = {
     "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm or PCElm.\n"
-    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\n"
+    "Version 1.0.0, MIT licence; the manual pages are tolvane(1) and merisk(1).\n"
     "\n",
     "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm or PCElm.\r\n"
-    "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n"
+    "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n"
     "\r\n"};
 
 inline const Text TOLVANE_SYNTAX = {"Syntax:  tolvane inpath outpath\n\n",

@@ -1,6 +1,6 @@
 // freedos_cases BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM
 // freedos_cases --package ZIP BOOT.IMG RUN.COM
-// freedos_cases --session [--instruction-clock] BOOT.IMG FOLDER BATCH
+// freedos_cases --session [--instruction-clock] [--floppy IMAGE] [--console LOG] BOOT.IMG FOLDER BATCH
 //
 // What only a real DOS kernel shows, through the DOS programs in one
 // FreeDOS session in QEMU: the catalogue's outputs on full disks and on a
@@ -9,8 +9,11 @@
 // With --package, the FreeDOS package ZIP is unpacked into C:\FDOS, as
 // FreeDOS's package tool installs it, and its programs are run from
 // C:\FDOS\BIN on a small mailbox.  With --session, FOLDER is C: of one
-// session that runs the batch file BATCH there (the DOS benchmark), with
-// --instruction-clock on a guest clock that counts instructions.
+// session that runs the batch file BATCH there (the DOS benchmark, the
+// checks of the DOS packages and of the commands their documents name),
+// with --instruction-clock on a guest clock that counts instructions, with
+// --floppy a copy of the disk image IMAGE as B:, and with --console the
+// session's console kept in the file LOG.
 
 #include "catalogue/check.hpp"
 #include "catalogue/layout.hpp"
@@ -149,28 +152,43 @@ int check_package(const char* zip, const char* boot_image, const char* run)
     return faults == 0 ? status : 1;
 }
 
+// One session of --session: the options, then BOOT.IMG FOLDER BATCH.
+int run_session(int argc, char** argv)
+{
+    dos::FreedosSession session{.time_limit_seconds = 1800};
+    int at = 0;
+    for (; at < argc && std::string_view(argv[at]).starts_with("--"); ++at) {
+        std::string_view option = argv[at];
+        if (option == "--instruction-clock")
+            session.instruction_clock = true;
+        else if (option == "--floppy" && at + 1 < argc)
+            session.more.push_back({.image = argv[++at], .kind = dos::FreedosDrive::floppy});
+        else if (option == "--console" && at + 1 < argc)
+            session.serial_log = argv[++at];
+        else
+            return 2;
+    }
+    if (argc - at != 3) return 2;
+    if (dos::skip_without_boot_image(argv[at])) return dos::SKIPPED;
+    session.boot_image = argv[at];
+    session.c_drive = argv[at + 1];
+    session.batch = argv[at + 2];
+    return dos::run_freedos_session(session) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string_view mode = argc > 1 ? argv[1] : "";
     if (argc == 5 && mode == "--package") return check_package(argv[2], argv[3], argv[4]);
-    bool counted = argc == 6 && std::string_view(argv[2]) == "--instruction-clock";
-    if (argc == 5 + counted && mode == "--session") {
-        char** rest = argv + 2 + counted;
-        if (dos::skip_without_boot_image(rest[0])) return dos::SKIPPED;
-        return dos::run_freedos_session({.boot_image = rest[0],
-                                         .c_drive = rest[1],
-                                         .batch = rest[2],
-                                         .time_limit_seconds = 1800,
-                                         .instruction_clock = counted})
-                   ? 0
-                   : 1;
-    }
+    int status = 2;
+    if (mode == "--session" && (status = run_session(argc - 2, argv + 2)) != 2) return status;
     if (argc == 5 && !mode.starts_with("--")) return run_real_dos_cases(argv[1], argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
                  "usage: freedos_cases BOOT.IMG TOLVANE.COM MERISK.COM RUN.COM\n"
                  "       freedos_cases --package ZIP BOOT.IMG RUN.COM\n"
-                 "       freedos_cases --session [--instruction-clock] BOOT.IMG FOLDER BATCH\n");
+                 "       freedos_cases --session [--instruction-clock] [--floppy IMAGE] [--console LOG]\n"
+                 "                     BOOT.IMG FOLDER BATCH\n");
     return 2;
 }

@@ -164,6 +164,7 @@ struct Disk {
     bool write_protected;
     std::uint64_t free_bytes;
     fs::path image;
+    fs::path given_image;  // the image to copy, if one was given
 
     // The image as mtools names it: a hard disk's file system starts at
     // its partition.
@@ -262,9 +263,17 @@ bool fill(const Disk& disk, const fs::path& scratch)
                 std::to_string(disk.free_bytes) + ": ask for whole clusters");
 }
 
-// The image of a drive, with the folder's files on it.
+// The image of a drive, with the folder's files on it, or a copy of the
+// image given.
 bool lay_out(const Disk& disk, const fs::path& scratch)
 {
+    if (!disk.given_image.empty()) {
+        std::error_code error;
+        fs::copy_file(disk.given_image, disk.image, error);
+        if (error) return fail("cannot copy " + disk.given_image.string() + ": " + error.message());
+        largest_image = std::max(largest_image, static_cast<std::uint64_t>(fs::file_size(disk.image)));
+        return true;
+    }
     if (!fs::is_directory(disk.folder)) return fail("no folder " + disk.folder.string());
     if (disk.free_bytes && fs::exists(disk.folder / FILLER))
         return fail(disk.folder.string() + " holds a file " + FILLER +
@@ -288,6 +297,7 @@ bool lay_out(const Disk& disk, const fs::path& scratch)
 // Every file and folder of the image, but the filler, back into the folder.
 bool copy_back(const Disk& disk)
 {
+    if (disk.folder.empty()) return true;
     std::string listing;
     if (!tool({"mdir", "-a", "-b", "-i", disk.target(), "::"}, &listing)) return false;
     std::vector<std::string> copy = {"mcopy", "-s", "-n", "-i", disk.target()};
@@ -303,7 +313,7 @@ bool copy_back(const Disk& disk)
 // The drives in the order of their images: C:, then the others.
 bool drives_of(const FreedosSession& session, const fs::path& scratch, std::vector<Disk>& disks)
 {
-    disks.push_back({session.c_drive, FreedosDrive::hard_disk, false, 0, scratch / "C.IMG"});
+    disks.push_back({session.c_drive, FreedosDrive::hard_disk, false, 0, scratch / "C.IMG", {}});
     int floppies = 0, hard_disks = 1;
     for (const FreedosDrive& drive : session.more) {
         if (drive.kind == FreedosDrive::floppy && ++floppies > 1)
@@ -312,7 +322,7 @@ bool drives_of(const FreedosSession& session, const fs::path& scratch, std::vect
         if (drive.kind == FreedosDrive::hard_disk && drive.write_protected)
             return fail("QEMU's IDE disks cannot be write-protected: use a floppy");
         disks.push_back({drive.folder, drive.kind, drive.write_protected, drive.free_bytes,
-                         scratch / ("DISK" + std::to_string(disks.size()) + ".IMG")});
+                         scratch / ("DISK" + std::to_string(disks.size()) + ".IMG"), drive.image});
     }
     return true;
 }

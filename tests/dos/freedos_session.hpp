@@ -17,6 +17,9 @@ namespace dos {
 // E: and F:, in their order.
 struct FreedosDrive {
     std::filesystem::path folder{};
+    // A disk image to use as it is, a copy of it, in place of one made of
+    // `folder`; its files then come back into `folder` only if that is given.
+    std::filesystem::path image{};
     enum Kind { hard_disk, floppy } kind = hard_disk;
     bool write_protected = false;  // floppies only: QEMU's IDE disks cannot be read-only
     // 0: roomy; else the disk is filled so that only this much is free, a

@@ -43,10 +43,10 @@ std::wstring repeat(const std::wstring& piece, int times)
 
 const std::wstring TOLVANE_BANNER =
     L"Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"
-    L"Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n\r\n";
+    L"Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n\r\n";
 const std::wstring MERISK_BANNER =
     L"Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm or PCElm.\r\n"
-    L"Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n\r\n";
+    L"Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n\r\n";
 const std::wstring TOLVANE_SYNTAX = L"Syntax:  tolvane inpath outpath\r\n\r\n";
 const std::wstring OPEN_INPUT = L"Problems trying to open input file.\r\n\r\n";
 
@@ -271,7 +271,7 @@ TEST_F(ConsoleWindow, DeviceTakesTheBytes)
             test::show(consoles.output().bytes),
             test::show(
                 "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"
-                "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n\r\n"
+                "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n\r\n"
                 "Successful conversion of caf\xC3\xA9-\xE9\x83\xB5.elm to \xF0\x9F\x93\xAC.box.\r\n\r\n"));
         EXPECT_EQ(consoles.output().calls, 0);
         EXPECT_EQ(consoles.stray_calls, 0);
@@ -282,7 +282,7 @@ TEST_F(ConsoleWindow, DeviceTakesTheBytes)
         EXPECT_EQ(
             test::show(consoles.output().bytes),
             test::show("Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"
-                       "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n\r\n"));
+                       "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n\r\n"));
         EXPECT_EQ(test::show(consoles.error().bytes), test::show("Syntax:  tolvane inpath outpath\r\n\r\n"));
         EXPECT_EQ(consoles.output().calls + consoles.error().calls, 0);
         EXPECT_EQ(consoles.stray_calls, 0);

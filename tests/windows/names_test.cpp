@@ -120,10 +120,10 @@ struct ProgramRow {
 const ProgramRow PROGRAMS[] = {
     {&test::tolvane(),
      "Tolvane 1.0 - Convert Elm mailbox files for use with Waffle 1.65.\r\n"
-     "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n\r\n"},
+     "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n\r\n"},
     {&test::merisk(),
      "Merisk 1.0 - Convert Waffle 1.65 mailbox files for use with Elm or PCElm.\r\n"
-     "Version 1.0.0, MIT licence; the manual is the man page or README.TXT.\r\n\r\n"},
+     "Version 1.0.0, MIT licence; the manuals are TOLVANE.TXT and MERISK.TXT.\r\n\r\n"},
 };
 
 void PrintTo(const ProgramRow& row, std::ostream* out) { *out << row.program->name; }
