@@ -7,8 +7,11 @@
 #include "catalogue/process_runner.hpp"
 #include "catalogue_rows.hpp"
 #include "programs.hpp"
+#include "support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -16,9 +19,12 @@ class Catalogue : public testing::TestWithParam<catalogue::Row> {
   protected:
     void expect_through(catalogue::Runner& runner)
     {
-        if (!runner.refuses_read_only() && catalogue::has_read_only(GetParam().expected.run.before))
-            GTEST_SKIP() << "this runner is never refused an open (root, or Wine as root): the row runs "
-                            "through the runners that are";
+        if (catalogue::has_read_only(GetParam().expected.run.before)) {
+            if (!runner.refuses_read_only())
+                GTEST_SKIP() << "this runner is never refused an open (root, or Wine as root): the row runs "
+                                "through the runners that are";
+            if (std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
+        }
         catalogue::expect_row(runner, GetParam());
     }
 };

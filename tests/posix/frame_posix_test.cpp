@@ -20,27 +20,43 @@
 namespace frame_test {
 namespace {
 
-// Root is never refused an open, so this runs as an unprivileged user.
+// Root is never refused an open, so these run as an unprivileged user, in
+// a folder that user reaches.
+class FrameAsAnotherUser {
+  public:
+    test::RunOptions options() const
+    {
+        return with([this](test::RunOptions& o) {
+            o.unprivileged = true;
+            o.working_dir = dir.path();
+        });
+    }
+    test::ScratchDir dir{test::Reach::other_user};
+};
+
 TEST_P(Frame, UnreadableInputIsRefused)
 {
-    auto unprivileged = with([](test::RunOptions& o) { o.unprivileged = true; });
-    std::string secret = dir / "secret";
+    if (std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
+    FrameAsAnotherUser other;
+    std::string secret = other.dir / "secret";
     test::write_file(secret, MAILBOX);
     ::chmod(secret.c_str(), 0200);
-    expect_failure(run({"secret", "new"}, unprivileged), OPEN_INPUT);
-    EXPECT_FALSE(test::exists(dir / "new"));
+    expect_failure(run({"secret", "new"}, other.options()), OPEN_INPUT);
+    EXPECT_FALSE(test::exists(other.dir / "new"));
 }
 
 // An output that may be written but not read: the conversion is appended,
 // and to tolvane, whose probe cannot read it, it is a new output.
 TEST_P(Frame, WriteOnlyOutputIsAppendedTo)
 {
-    test::write_file(in, MAILBOX);
-    test::write_file(out, "old");
-    ::chmod(out.c_str(), 0222);
-    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.unprivileged = true; }));
+    if (std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
+    FrameAsAnotherUser other;
+    test::write_file(other.dir / "in", MAILBOX);
+    test::write_file(other.dir / "out", "old");
+    ::chmod((other.dir / "out").c_str(), 0222);
+    auto result = run({"in", "out"}, other.options());
     EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(test::read_file(out), "old" + converted(program()));
+    EXPECT_EQ(test::read_file(other.dir / "out"), "old" + converted(program()));
 }
 
 // Each fault ends with the close message and no success line, and what

@@ -87,15 +87,17 @@ std::uint64_t set_file_size_limit(std::uint64_t bytes)
 
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
-    ScratchDir capture;
+    const bool as_other_user = options.unprivileged && ::geteuid() == 0;
+    ScratchDir capture(as_other_user ? Reach::other_user : Reach::this_user);
     std::string out_path = capture / "stdout";
     std::string err_path = capture / "stderr";
     int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 
-    // Another user may not reach the build folder, so it runs a copy.
+    // Another user may not reach the build folder, so it runs a copy from
+    // a folder it reaches.
     std::string path = program;
-    if (options.unprivileged && ::geteuid() == 0) {
+    if (as_other_user) {
         path = capture / "program";
         std::filesystem::copy_file(program, path);
         ::chmod(path.c_str(), 0755);
@@ -135,7 +137,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.memory_limit);
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
         }
-        if (options.unprivileged && ::geteuid() == 0) {
+        if (as_other_user) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
             // Another user may not write the counts of a coverage build
             // beside the build's own: they go to the scratch folder.
