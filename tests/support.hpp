@@ -89,6 +89,9 @@ constexpr unsigned RUN_SECONDS = 10;
 constexpr std::uint64_t RUN_FILE_SIZE_FLOOR = std::uint64_t{64} * 1024;
 
 struct RunOptions {
+    // Standard input is the null device, or with this none at all: on
+    // POSIX descriptor 0 closed, on Windows no handle.
+    bool standard_input_closed = false;
     Console standard_output = Console::file;
     Console standard_error = Console::file;
     // POSIX only:

@@ -2,8 +2,12 @@
 // refused opens, read errors, a full device, a file-size limit, the umask
 // and FIFOs as the output.
 
+#include "catalogue/in_process.hpp"
+#include "converter.hpp"
 #include "frame_fixture.hpp"
+#include "merisk_profile.hpp"
 #include "posix/fifo_reader.hpp"
+#include "tolvane_profile.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -57,6 +61,35 @@ TEST_P(Frame, WriteOnlyOutputIsAppendedTo)
     auto result = run({"in", "out"}, other.options());
     EXPECT_EQ(result.status, 0) << result.error;
     EXPECT_EQ(test::read_file(other.dir / "out"), "old" + converted(program()));
+}
+
+// The programs' start-up gives a closed standard descriptor the null
+// device, but the frame called as a function takes the process as it
+// finds it: with descriptor 0 closed the input opens as descriptor 0, a
+// file like any other.
+TEST_P(Frame, InThisProcessTheInputMayOpenAsDescriptorZero)
+{
+    test::write_file(in, MAILBOX);
+    test::ScratchDir console;
+    const ConverterProfile& profile =
+        program().which == catalogue::Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
+    const char* argv[] = {program().name, "in", "out", nullptr};
+    catalogue::in_process::enter(dir.path(), console / "output", console / "error");
+    int standard_input = ::dup(0);
+    ::close(0);
+    int status = -1;
+    {
+        test::Deadline deadline(std::string(program().name) + " with descriptor 0 closed");
+        status = run_frame(profile, 3, argv);
+    }
+    ::dup2(standard_input, 0);
+    ::close(standard_input);
+    catalogue::in_process::leave();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_file(console / "output"),
+              program().banner + test::on_console(catalogue::success("in", "out")));
+    EXPECT_EQ(test::read_file(console / "error"), "");
+    EXPECT_EQ(test::show(test::read_file(out)), test::show(converted(program())));
 }
 
 // Each fault ends with the close message and no success line, and what

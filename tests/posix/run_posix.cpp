@@ -123,9 +123,13 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         }
         ::close(out_fd);
         ::close(err_fd);
-        int null_fd = ::open("/dev/null", O_RDONLY);
-        ::dup2(null_fd, 0);
-        if (null_fd > 2) ::close(null_fd);
+        if (options.standard_input_closed) {
+            ::close(0);
+        } else {
+            int null_fd = ::open("/dev/null", O_RDONLY);
+            ::dup2(null_fd, 0);
+            if (null_fd > 2) ::close(null_fd);
+        }
         ::umask(static_cast<mode_t>(options.umask_value));
         if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
         // A write past the limit fails with EFBIG rather than ending the

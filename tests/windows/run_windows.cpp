@@ -81,7 +81,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = nothing;
+    start.hStdInput = options.standard_input_closed ? INVALID_HANDLE_VALUE : nothing;
     start.hStdOutput = console_for(options.standard_output, out, out, out_pipe);
     start.hStdError = console_for(options.standard_error, err, out, err_pipe);
 
