@@ -47,7 +47,10 @@ inline std::vector<Row> rows_of(std::vector<Case> cases)
     std::map<std::string, int> seen;
     for (auto& row : cases) {
         std::string name = test_name_of(row);
-        if (int earlier = seen[name]++; earlier > 0) name += "_" + std::to_string(earlier + 1);
+        if (int earlier = seen[name]++; earlier > 0) {
+            name += '_';
+            name += std::to_string(earlier + 1);
+        }
         rows.push_back({std::move(name), std::move(row)});
     }
     return rows;

@@ -56,10 +56,13 @@ TEST_P(Frame, WriteOnlyOutputIsAppendedTo)
     if (std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
     FrameAsAnotherUser other;
     test::write_file(other.dir / "in", MAILBOX);
+    ::chmod((other.dir / "in").c_str(), 0644);  // whatever the umask
     test::write_file(other.dir / "out", "old");
     ::chmod((other.dir / "out").c_str(), 0222);
     auto result = run({"in", "out"}, other.options());
     EXPECT_EQ(result.status, 0) << result.error;
+    // Read back as its owner may, who need not be root.
+    ::chmod((other.dir / "out").c_str(), 0644);
     EXPECT_EQ(test::read_file(other.dir / "out"), "old" + converted(program()));
 }
 
