@@ -41,7 +41,8 @@ TEST_P(Catalogue, BuiltPrograms)
     expect_through(runner);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Catalogue, testing::ValuesIn(catalogue::rows_of(catalogue::cases_for(test::HOST))),
+INSTANTIATE_TEST_SUITE_P(Row, Catalogue,
+                         testing::ValuesIn(catalogue::rows_of(catalogue::cases_for(test::HOST))),
                          catalogue::row_name);
 
 }  // namespace

@@ -211,7 +211,7 @@ OtherUserBase find_other_user_base()
             if (base.empty() || !std::filesystem::is_directory(base, missing)) continue;
             std::string fails = other_user_fails_in(base);
             if (fails.empty()) return {base, ""};
-            why_not += (why_not.empty() ? "" : "; ") + base + ": " + fails;
+            why_not.append(why_not.empty() ? "" : "; ").append(base).append(": ").append(fails);
         }
         return {"", "a run as another user can work in none of TMPDIR, /tmp, /var/tmp and /dev/shm (" +
                         why_not + ")"};

@@ -38,7 +38,7 @@ TEST_P(Catalogue, OverTheSimulatedDos)
     catalogue::expect_row(runner, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(, Catalogue,
+INSTANTIATE_TEST_SUITE_P(Row, Catalogue,
                          testing::ValuesIn(catalogue::rows_of(catalogue::cases_for(catalogue::DOS))),
                          catalogue::row_name);
 
