@@ -163,6 +163,8 @@ struct OtherUserBase {
 };
 
 #ifndef _WIN32
+constexpr const char* CANNOT_BECOME = "cannot become user 65534";
+
 // Whether user 65534 can make a file in a folder made in `base` and run a
 // file from it, tried in a child process that becomes that user: every
 // folder above must let others through, and the file system must allow
@@ -191,7 +193,7 @@ std::string other_user_fails_in(const std::filesystem::path& base)
         }
     remove_scratch(folder);
     if (child < 0) return "cannot start a process";
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return "cannot become user 65534";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return CANNOT_BECOME;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
     return "user 65534 cannot make and run a file there";
 }
@@ -205,12 +207,21 @@ OtherUserBase find_other_user_base()
 #ifndef _WIN32
     if (::geteuid() == 0) {
         std::string why_not;
+        std::vector<std::string> tried;
         for (const std::string& base :
              {temporary_name, std::string("/tmp"), std::string("/var/tmp"), std::string("/dev/shm")}) {
             std::error_code missing;
             if (base.empty() || !std::filesystem::is_directory(base, missing)) continue;
+            bool again = false;
+            for (const auto& earlier : tried)
+                again = again || std::filesystem::equivalent(base, earlier, missing);
+            if (again) continue;
+            tried.push_back(base);
             std::string fails = other_user_fails_in(base);
             if (fails.empty()) return {base, ""};
+            if (fails == CANNOT_BECOME)
+                return {"",
+                        std::string("root ") + CANNOT_BECOME + " here, which a run as another user needs"};
             why_not.append(why_not.empty() ? "" : "; ").append(base).append(": ").append(fails);
         }
         return {"", "a run as another user can work in none of TMPDIR, /tmp, /var/tmp and /dev/shm (" +
