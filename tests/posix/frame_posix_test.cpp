@@ -234,7 +234,10 @@ TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
 }
 
 // A pseudo-terminal, both ends held by the test, its terminal end raw, so
-// that the line discipline adds no CR of its own.
+// that the line discipline adds no CR of its own.  A chroot or container
+// may have none (no devpts at /dev/pts): the tests then skip.
+constexpr const char* NO_TERMINAL = "this machine gives no pseudo-terminal (/dev/ptmx, /dev/pts)";
+
 class Terminal {
   public:
     Terminal()
@@ -324,7 +327,7 @@ TEST_P(Frame, TerminalOutputGetsEveryByte)
     for (const Row& row : rows) {
         if (row.program != program().which) continue;
         Terminal terminal;
-        ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+        if (!terminal.ready()) GTEST_SKIP() << NO_TERMINAL;
         test::write_file(in, test::bytes(row.input));
         auto result = run({"in", terminal.path()});
         EXPECT_EQ(test::show(terminal.shown()), test::show(test::bytes(row.shown)));
@@ -340,7 +343,7 @@ TEST_P(Frame, TerminalOutputGetsEveryByte)
 TEST_P(Frame, TerminalShowsTheBannerBeforeTheInputOpens)
 {
     Terminal terminal;
-    ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+    if (!terminal.ready()) GTEST_SKIP() << NO_TERMINAL;
     ASSERT_EQ(::mkfifo(in.c_str(), 0666), 0);
     test::RunResult result;
     std::thread runner([&] {
