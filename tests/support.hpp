@@ -144,6 +144,13 @@ constexpr std::uint64_t TEST_FILE_SIZE_LIMIT = std::uint64_t{16} << 20;
 // nothing.
 std::uint64_t set_file_size_limit(std::uint64_t bytes);
 
+// The largest file this process and the programs it runs may ever write:
+// the hard RLIMIT_FSIZE on POSIX, which no process can raise (an
+// administrator may set one); UINT64_MAX when there is none, and under
+// Wine, whose limit the test's environment sets.  A test that needs a
+// larger file skips below it.
+std::uint64_t hard_file_size_limit();
+
 // A time limit for work done in this process: the frame or a stream called
 // here.  When the work has not ended within `seconds`, a watchdog says so
 // on standard error, naming `what`, removes the scratch folders that are

@@ -85,6 +85,13 @@ std::uint64_t set_file_size_limit(std::uint64_t bytes)
     return before;
 }
 
+std::uint64_t hard_file_size_limit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_max == RLIM_INFINITY) return UINT64_MAX;
+    return static_cast<std::uint64_t>(limit.rlim_max);
+}
+
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
     const bool as_other_user = options.unprivileged && ::geteuid() == 0;

@@ -122,6 +122,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 
 std::uint64_t set_file_size_limit(std::uint64_t) { return UINT64_MAX; }
 
+std::uint64_t hard_file_size_limit() { return UINT64_MAX; }
+
 bool read_only_is_refused()
 {
     static const bool refused = [] {
