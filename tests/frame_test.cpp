@@ -35,6 +35,57 @@ TEST_P(Frame, ConsoleThatCannotBeWrittenChangesNothing)
     EXPECT_EQ(test::read_file(out), converted(program()));
 }
 
+// A program started without one of its standard handles, or without any:
+// cron and some daemons start programs so.  On POSIX the input and output
+// would open as the lowest free descriptor, a standard one, and the
+// program must take its input from there, and no console line may reach
+// a mailbox; on Windows the program has no handle to write to.  Each row
+// converts, fails before any file opens, and refuses the input as the
+// output, which must then hold what it held.
+TEST_P(Frame, StandardHandleClosedChangesNothingElse)
+{
+    struct Row {
+        const char* closed;
+        bool input, output, error;
+    };
+    const Row rows[] = {
+        {"standard input", true, false, false},
+        {"standard output", false, true, false},
+        {"standard error", false, false, true},
+        {"every standard handle", true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.closed) + " closed");
+        auto closed = with([&](test::RunOptions& o) {
+            o.standard_input_closed = row.input;
+            if (row.output) o.standard_output = test::Console::closed;
+            if (row.error) o.standard_error = test::Console::closed;
+        });
+        auto shown = [&](const std::string& text, bool gone) { return gone ? std::string() : text; };
+        test::remove(out);
+        test::write_file(in, MAILBOX);
+
+        auto result = run({"in", "out"}, closed);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output,
+                  shown(program().banner + test::on_console(catalogue::success("in", "out")), row.output));
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(test::show(test::read_file(out)), test::show(converted(program())));
+
+        result = run({"missing", "out2"}, closed);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, shown(program().banner, row.output));
+        EXPECT_EQ(result.error, shown(OPEN_INPUT, row.error));
+        EXPECT_FALSE(test::exists(dir / "out2"));
+
+        result = run({"in", "in"}, closed);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, shown(program().banner, row.output));
+        EXPECT_EQ(result.error, shown(OPEN_OUTPUT, row.error));
+        EXPECT_EQ(test::show(test::read_file(in)), test::show(MAILBOX));
+    }
+}
+
 TEST_P(Frame, ConsoleLinesKeepTheOrderOfTheSteps)
 {
     auto result = run({"missing", "out"}, with([&](test::RunOptions& o) {

@@ -24,6 +24,9 @@ TEST_P(LargeOutput, ConversionLandsAfterItsEnd)
     const std::uint64_t earlier = test::FOUR_GIB + 12345;  // past 4 GiB, and on no block boundary
     std::string input = bytes(test::SMALL_MAILBOX);
     const std::string& appended = program.appends_to_existing;
+    if (test::hard_file_size_limit() < earlier + test::RUN_FILE_SIZE_FLOOR)
+        GTEST_SKIP() << "files may grow to " << test::hard_file_size_limit()
+                     << " bytes here (the hard RLIMIT_FSIZE), not past 4 GiB";
     test::write_file(dir / "in", input);
     test::make_sparse(dir / "out", "", earlier - 1, "X");
 

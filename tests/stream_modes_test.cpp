@@ -101,6 +101,10 @@ TEST_P(Streams, AppendingKeepsWhatTheFileHolds)
 // host runs these where it refuses one.
 TEST_P(Streams, PlusAsksToWriteTheFile)
 {
+    // On POSIX as root that is a child process that becomes another user.
+    if (std::string why = test::why_no_other_user();
+        catalogue::in_process::host() == catalogue::POSIX && !why.empty())
+        GTEST_SKIP() << why;
     const std::filesystem::path folder = catalogue::path_of({}, dir.path());
     catalogue::lay_out(folder, {{catalogue::Prepared::read_only, "IN", bytes(catalogue::READ_ONLY_STORED)}});
     for (const auto& row : catalogue::READ_ONLY_CASES) {

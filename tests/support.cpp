@@ -15,7 +15,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace test {
@@ -119,35 +125,136 @@ void before_abort(void (*cleanup)())
     cleanups.push_back(cleanup);
 }
 
-ScratchDir::ScratchDir()
+namespace {
+
+// A new folder in `base`, open to every user, among those that a deadline
+// that fires removes.
+std::string make_scratch(const std::filesystem::path& base)
 {
     static std::mt19937_64 names{std::random_device{}()};
-    std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path folder = base / ("mailbox-test-" + std::to_string(names()));
         if (std::filesystem::create_directory(folder)) {
-            // Open to every user, so that a program run as another user
-            // can work in it.
             std::filesystem::permissions(folder, std::filesystem::perms::all);
             auto name = folder.u8string();
-            path_.assign(name.begin(), name.end());
+            std::string path(name.begin(), name.end());
             std::lock_guard<std::mutex> held(scratch_lock);
-            live_scratch.insert(path_);
-            return;
+            live_scratch.insert(path);
+            return path;
         }
     }
-    throw std::runtime_error("cannot make a scratch folder");
+    throw std::runtime_error("cannot make a scratch folder in " + base.string());
 }
 
-ScratchDir::~ScratchDir()
+void remove_scratch(const std::string& path)
 {
     {
         std::lock_guard<std::mutex> held(scratch_lock);
-        live_scratch.erase(path_);
+        live_scratch.erase(path);
     }
     std::error_code ignored;
-    std::filesystem::remove_all(native(path_), ignored);
+    std::filesystem::remove_all(native(path), ignored);
 }
+
+// Where a run as another user can work, or why it can work nowhere.
+struct OtherUserBase {
+    std::string base;
+    std::string why_not;
+};
+
+#ifndef _WIN32
+constexpr const char* CANNOT_BECOME = "cannot become user 65534";
+
+// Whether user 65534 can make a file in a folder made in `base` and run a
+// file from it, tried in a child process that becomes that user: every
+// folder above must let others through, and the file system must allow
+// running a program (no noexec).  Gives an empty string when it can.
+std::string other_user_fails_in(const std::filesystem::path& base)
+{
+    std::string folder;
+    try {
+        folder = make_scratch(base);
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+    const std::string program = folder + "/program";
+    const std::string made = folder + "/made";
+    write_file(program, "#!/bin/sh\n");
+    ::chmod(program.c_str(), 0755);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ::_exit(fd >= 0 && ::access(program.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    if (child > 0)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    remove_scratch(folder);
+    if (child < 0) return "cannot start a process";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return CANNOT_BECOME;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    return "user 65534 cannot make and run a file there";
+}
+#endif
+
+OtherUserBase find_other_user_base()
+{
+    std::error_code none;
+    auto temporary = std::filesystem::temp_directory_path(none).u8string();
+    std::string temporary_name(temporary.begin(), temporary.end());
+#ifndef _WIN32
+    if (::geteuid() == 0) {
+        std::string why_not;
+        std::vector<std::string> tried;
+        for (const std::string& base :
+             {temporary_name, std::string("/tmp"), std::string("/var/tmp"), std::string("/dev/shm")}) {
+            std::error_code missing;
+            if (base.empty() || !std::filesystem::is_directory(base, missing)) continue;
+            bool again = false;
+            for (const auto& earlier : tried)
+                again = again || std::filesystem::equivalent(base, earlier, missing);
+            if (again) continue;
+            tried.push_back(base);
+            std::string fails = other_user_fails_in(base);
+            if (fails.empty()) return {base, ""};
+            if (fails == CANNOT_BECOME)
+                return {"",
+                        std::string("root ") + CANNOT_BECOME + " here, which a run as another user needs"};
+            why_not.append(why_not.empty() ? "" : "; ").append(base).append(": ").append(fails);
+        }
+        return {"", "a run as another user can work in none of TMPDIR, /tmp, /var/tmp and /dev/shm (" +
+                        why_not + ")"};
+    }
+#endif
+    // No run changes its user.
+    return {temporary_name, ""};
+}
+
+const OtherUserBase& other_user()
+{
+    static const OtherUserBase found = find_other_user_base();
+    return found;
+}
+
+}  // namespace
+
+const std::string& other_user_base() { return other_user().base; }
+
+std::string why_no_other_user() { return other_user().why_not; }
+
+ScratchDir::ScratchDir(Reach reach)
+{
+    if (reach == Reach::this_user) {
+        path_ = make_scratch(std::filesystem::temp_directory_path());
+        return;
+    }
+    if (other_user_base().empty()) throw std::runtime_error(why_no_other_user());
+    path_ = make_scratch(native(other_user_base()));
+}
+
+ScratchDir::~ScratchDir() { remove_scratch(path_); }
 
 namespace {
 

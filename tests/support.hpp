@@ -37,12 +37,17 @@ void make_sparse(const std::string& path, const std::string& head, std::uint64_t
 std::string read_at(const std::string& path, std::uint64_t offset, std::size_t count);
 std::uint64_t size_of(const std::string& path);
 
+// Who must reach a scratch folder: this user alone, or also the user that
+// a run as another user becomes (`RunOptions.unprivileged`).
+enum class Reach { this_user, other_user };
+
 // A scratch folder, removed with everything in it at the end of the test.
 // It is open to every user, so that a program run as another user can
-// work in it.
+// work in it; for `Reach::other_user` it is made where that user can reach
+// it (`other_user_base`), which the temporary folder need not be.
 class ScratchDir {
   public:
-    ScratchDir();
+    explicit ScratchDir(Reach reach = Reach::this_user);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
@@ -52,6 +57,19 @@ class ScratchDir {
   private:
     std::string path_;
 };
+
+// Where the scratch folders of a run as another user go.  A run as root
+// that must be refused an open becomes user 65534, who may not reach the
+// temporary folder: TMPDIR may be private (0700, as libpam-tmpdir makes
+// it).  So this is the first of TMPDIR, /tmp, /var/tmp and /dev/shm where
+// that user, tried in a child process, can make a file and run one; the
+// temporary folder when no run changes its user (not root, or Windows);
+// and empty when that user can work nowhere, which `why_no_other_user`
+// then tells.
+const std::string& other_user_base();
+// Empty when a run as another user can work (`other_user_base` is not
+// empty), otherwise why it cannot: the reason a test skips with.
+std::string why_no_other_user();
 
 enum class Console { file, closed, broken_pipe, shared_file };
 
@@ -71,6 +89,9 @@ constexpr unsigned RUN_SECONDS = 10;
 constexpr std::uint64_t RUN_FILE_SIZE_FLOOR = std::uint64_t{64} * 1024;
 
 struct RunOptions {
+    // Standard input is the null device, or with this none at all: on
+    // POSIX descriptor 0 closed, on Windows no handle.
+    bool standard_input_closed = false;
     Console standard_output = Console::file;
     Console standard_error = Console::file;
     // POSIX only:
@@ -122,6 +143,13 @@ constexpr std::uint64_t TEST_FILE_SIZE_LIMIT = std::uint64_t{16} << 20;
 // wine-run sets the limit for every process of a test, and this does
 // nothing.
 std::uint64_t set_file_size_limit(std::uint64_t bytes);
+
+// The largest file this process and the programs it runs may ever write:
+// the hard RLIMIT_FSIZE on POSIX, which no process can raise (an
+// administrator may set one); UINT64_MAX when there is none, and under
+// Wine, whose limit the test's environment sets.  A test that needs a
+// larger file skips below it.
+std::uint64_t hard_file_size_limit();
 
 // A time limit for work done in this process: the frame or a stream called
 // here.  When the work has not ended within `seconds`, a watchdog says so

@@ -24,10 +24,12 @@ void lay_out(const fs::path& folder, const std::vector<Prepared>& before)
             out.write(item.bytes.data(), static_cast<std::streamsize>(item.bytes.size()));
             if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
             out.close();
-            if (item.kind == Prepared::read_only)
-                fs::permissions(path,
-                                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                                fs::perm_options::remove);
+            // Whatever the umask: a run as another user reads every file,
+            // and writes every one but a read-only one.
+            const fs::perms reads = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+            const fs::perms writes =
+                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+            fs::permissions(path, item.kind == Prepared::read_only ? reads : reads | writes);
             break;
         }
         case Prepared::folder: fs::create_directory(path); break;

@@ -21,15 +21,16 @@ std::vector<Observed> ProcessRunner::run(const std::vector<Invocation>& batch)
 {
     std::vector<Observed> seen;
     for (const auto& invocation : batch) {
-        test::ScratchDir dir;
+        // Root is never refused an open, so a file that must be refused
+        // is offered to another user, in a folder that user reaches.
+        const bool refused = has_read_only(invocation.before);
+        test::ScratchDir dir(refused ? test::Reach::other_user : test::Reach::this_user);
         std::filesystem::path folder = path_of({}, dir.path());
         lay_out(folder, invocation.before);
         test::RunOptions options;
         options.working_dir = dir.path();
 #ifndef _WIN32
-        // Root is never refused an open, so a file that must be refused
-        // is offered to another user.
-        options.unprivileged = has_read_only(invocation.before);
+        options.unprivileged = refused;
 #endif
         const test::Program& program =
             invocation.program == Program::tolvane ? test::tolvane() : test::merisk();

@@ -1,6 +1,7 @@
 #include "dos_sessions.hpp"
 
 #include "catalogue/layout.hpp"
+#include "support.hpp"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -124,6 +125,14 @@ bool DosboxRunner::run_session()
 {
     std::string home = drive().parent_path().string();
     std::string c_drive = drive().string();
+    // Another user may not reach the checkout, so it runs a copy.
+    std::string dosbox_run = dosbox_run_;
+    if (::geteuid() == 0) {
+        dosbox_run = home + "/dosbox-run";
+        fs::copy_file(dosbox_run_, dosbox_run, fs::copy_options::overwrite_existing);
+        fs::permissions(dosbox_run, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    }
     pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
@@ -136,7 +145,7 @@ bool DosboxRunner::run_session()
         if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         limit.rlim_cur = static_cast<rlim_t>(std::min<std::uint64_t>(file_size_limit(), limit.rlim_max));
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        ::execl(dosbox_run_.c_str(), dosbox_run_.c_str(), home.c_str(), c_drive.c_str(), "TABLE.BAT",
+        ::execl(dosbox_run.c_str(), dosbox_run.c_str(), home.c_str(), c_drive.c_str(), "TABLE.BAT",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -183,7 +192,11 @@ bool FreedosRunner::run_session()
 
 fs::path make_scratch(const char* name)
 {
-    fs::path scratch = fs::temp_directory_path() / (name + std::to_string(::getpid()));
+    // A DOSBox session as another user must reach it, which the temporary
+    // folder need not let it do.
+    const std::string& reached = test::other_user_base();
+    fs::path base = reached.empty() ? fs::temp_directory_path() : fs::path(reached);
+    fs::path scratch = base / (name + std::to_string(::getpid()));
     fs::remove_all(scratch);
     fs::create_directories(scratch / "c");
     return scratch;

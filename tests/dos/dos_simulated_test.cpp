@@ -5,8 +5,8 @@
 // critical error), checked against the fault expectations every host
 // shares.
 
-#include "catalogue/check.hpp"
 #include "catalogue/in_process.hpp"
+#include "catalogue_rows.hpp"
 #include "fault_check.hpp"
 #include "merisk_profile.hpp"
 #include "platform.hpp"
@@ -28,13 +28,19 @@ using fault_check::Scenario;
 using platform::dos::DosCalls;
 using platform::dos::Result;
 
-TEST(SimulatedDos, Catalogue)
+// The catalogue's DOS rows, a test a row.
+class Catalogue : public testing::TestWithParam<catalogue::Row> {};
+
+TEST_P(Catalogue, OverTheSimulatedDos)
 {
     catalogue::InProcessRunner runner;
     ASSERT_EQ(runner.host(), catalogue::DOS);
-    auto cases = catalogue::cases_for(catalogue::DOS);
-    for (const auto& difference : catalogue::run_and_compare(runner, cases)) ADD_FAILURE() << difference;
+    catalogue::expect_row(runner, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Row, Catalogue,
+                         testing::ValuesIn(catalogue::rows_of(catalogue::cases_for(catalogue::DOS))),
+                         catalogue::row_name);
 
 // The faulty table: the simulated DOS, but for the call that is to fail.
 struct Faulty {

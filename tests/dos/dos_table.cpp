@@ -8,9 +8,11 @@
 
 #include "catalogue/check.hpp"
 #include "dos_sessions.hpp"
+#include "support.hpp"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -26,6 +28,11 @@ int main(int argc, char** argv)
         return 2;
     }
     if (freedos && dos::skip_without_boot_image(argv[1])) return dos::SKIPPED;
+    // The DOSBox session runs as another user when we are root.
+    if (std::string why = test::why_no_other_user(); !freedos && !why.empty()) {
+        (void)std::printf("DOSBox skipped: %s\n", why.c_str());
+        return dos::SKIPPED;
+    }
     fs::path scratch = dos::make_scratch("dos-table-");
     fs::path drive = scratch / "c";
     for (int i = 2; i <= 4; ++i) fs::copy_file(argv[i], drive / fs::path(argv[i]).filename());

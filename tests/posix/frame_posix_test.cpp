@@ -2,8 +2,12 @@
 // refused opens, read errors, a full device, a file-size limit, the umask
 // and FIFOs as the output.
 
+#include "catalogue/in_process.hpp"
+#include "converter.hpp"
 #include "frame_fixture.hpp"
+#include "merisk_profile.hpp"
 #include "posix/fifo_reader.hpp"
+#include "tolvane_profile.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,27 +24,75 @@
 namespace frame_test {
 namespace {
 
-// Root is never refused an open, so this runs as an unprivileged user.
+// Root is never refused an open, so these run as an unprivileged user, in
+// a folder that user reaches.
+class FrameAsAnotherUser {
+  public:
+    test::RunOptions options() const
+    {
+        return with([this](test::RunOptions& o) {
+            o.unprivileged = true;
+            o.working_dir = dir.path();
+        });
+    }
+    test::ScratchDir dir{test::Reach::other_user};
+};
+
 TEST_P(Frame, UnreadableInputIsRefused)
 {
-    auto unprivileged = with([](test::RunOptions& o) { o.unprivileged = true; });
-    std::string secret = dir / "secret";
+    if (std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
+    FrameAsAnotherUser other;
+    std::string secret = other.dir / "secret";
     test::write_file(secret, MAILBOX);
     ::chmod(secret.c_str(), 0200);
-    expect_failure(run({"secret", "new"}, unprivileged), OPEN_INPUT);
-    EXPECT_FALSE(test::exists(dir / "new"));
+    expect_failure(run({"secret", "new"}, other.options()), OPEN_INPUT);
+    EXPECT_FALSE(test::exists(other.dir / "new"));
 }
 
 // An output that may be written but not read: the conversion is appended,
 // and to tolvane, whose probe cannot read it, it is a new output.
 TEST_P(Frame, WriteOnlyOutputIsAppendedTo)
 {
-    test::write_file(in, MAILBOX);
-    test::write_file(out, "old");
-    ::chmod(out.c_str(), 0222);
-    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.unprivileged = true; }));
+    if (std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
+    FrameAsAnotherUser other;
+    test::write_file(other.dir / "in", MAILBOX);
+    ::chmod((other.dir / "in").c_str(), 0644);  // whatever the umask
+    test::write_file(other.dir / "out", "old");
+    ::chmod((other.dir / "out").c_str(), 0222);
+    auto result = run({"in", "out"}, other.options());
     EXPECT_EQ(result.status, 0) << result.error;
-    EXPECT_EQ(test::read_file(out), "old" + converted(program()));
+    // Read back as its owner may, who need not be root.
+    ::chmod((other.dir / "out").c_str(), 0644);
+    EXPECT_EQ(test::read_file(other.dir / "out"), "old" + converted(program()));
+}
+
+// The programs' start-up gives a closed standard descriptor the null
+// device, but the frame called as a function takes the process as it
+// finds it: with descriptor 0 closed the input opens as descriptor 0, a
+// file like any other.
+TEST_P(Frame, InThisProcessTheInputMayOpenAsDescriptorZero)
+{
+    test::write_file(in, MAILBOX);
+    test::ScratchDir console;
+    const ConverterProfile& profile =
+        program().which == catalogue::Program::tolvane ? TOLVANE_PROFILE : MERISK_PROFILE;
+    const char* argv[] = {program().name, "in", "out", nullptr};
+    catalogue::in_process::enter(dir.path(), console / "output", console / "error");
+    int standard_input = ::dup(0);
+    ::close(0);
+    int status = -1;
+    {
+        test::Deadline deadline(std::string(program().name) + " with descriptor 0 closed");
+        status = run_frame(profile, 3, argv);
+    }
+    ::dup2(standard_input, 0);
+    ::close(standard_input);
+    catalogue::in_process::leave();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_file(console / "output"),
+              program().banner + test::on_console(catalogue::success("in", "out")));
+    EXPECT_EQ(test::read_file(console / "error"), "");
+    EXPECT_EQ(test::show(test::read_file(out)), test::show(converted(program())));
 }
 
 // Each fault ends with the close message and no success line, and what
@@ -182,7 +234,10 @@ TEST_P(Frame, FifoReaderThatLeavesIsNeverSuccess)
 }
 
 // A pseudo-terminal, both ends held by the test, its terminal end raw, so
-// that the line discipline adds no CR of its own.
+// that the line discipline adds no CR of its own.  A chroot or container
+// may have none (no devpts at /dev/pts): the tests then skip.
+constexpr const char* NO_TERMINAL = "this machine gives no pseudo-terminal (/dev/ptmx, /dev/pts)";
+
 class Terminal {
   public:
     Terminal()
@@ -272,7 +327,7 @@ TEST_P(Frame, TerminalOutputGetsEveryByte)
     for (const Row& row : rows) {
         if (row.program != program().which) continue;
         Terminal terminal;
-        ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+        if (!terminal.ready()) GTEST_SKIP() << NO_TERMINAL;
         test::write_file(in, test::bytes(row.input));
         auto result = run({"in", terminal.path()});
         EXPECT_EQ(test::show(terminal.shown()), test::show(test::bytes(row.shown)));
@@ -288,7 +343,7 @@ TEST_P(Frame, TerminalOutputGetsEveryByte)
 TEST_P(Frame, TerminalShowsTheBannerBeforeTheInputOpens)
 {
     Terminal terminal;
-    ASSERT_TRUE(terminal.ready()) << "no pseudo-terminal";
+    if (!terminal.ready()) GTEST_SKIP() << NO_TERMINAL;
     ASSERT_EQ(::mkfifo(in.c_str(), 0666), 0);
     test::RunResult result;
     std::thread runner([&] {

@@ -85,17 +85,26 @@ std::uint64_t set_file_size_limit(std::uint64_t bytes)
     return before;
 }
 
+std::uint64_t hard_file_size_limit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_max == RLIM_INFINITY) return UINT64_MAX;
+    return static_cast<std::uint64_t>(limit.rlim_max);
+}
+
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
-    ScratchDir capture;
+    const bool as_other_user = options.unprivileged && ::geteuid() == 0;
+    ScratchDir capture(as_other_user ? Reach::other_user : Reach::this_user);
     std::string out_path = capture / "stdout";
     std::string err_path = capture / "stderr";
     int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 
-    // Another user may not reach the build folder, so it runs a copy.
+    // Another user may not reach the build folder, so it runs a copy from
+    // a folder it reaches.
     std::string path = program;
-    if (options.unprivileged && ::geteuid() == 0) {
+    if (as_other_user) {
         path = capture / "program";
         std::filesystem::copy_file(program, path);
         ::chmod(path.c_str(), 0755);
@@ -121,9 +130,13 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         }
         ::close(out_fd);
         ::close(err_fd);
-        int null_fd = ::open("/dev/null", O_RDONLY);
-        ::dup2(null_fd, 0);
-        if (null_fd > 2) ::close(null_fd);
+        if (options.standard_input_closed) {
+            ::close(0);
+        } else {
+            int null_fd = ::open("/dev/null", O_RDONLY);
+            ::dup2(null_fd, 0);
+            if (null_fd > 2) ::close(null_fd);
+        }
         ::umask(static_cast<mode_t>(options.umask_value));
         if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
         // A write past the limit fails with EFBIG rather than ending the
@@ -135,7 +148,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.memory_limit);
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
         }
-        if (options.unprivileged && ::geteuid() == 0) {
+        if (as_other_user) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
             // Another user may not write the counts of a coverage build
             // beside the build's own: they go to the scratch folder.

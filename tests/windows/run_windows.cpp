@@ -81,7 +81,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = nothing;
+    start.hStdInput = options.standard_input_closed ? INVALID_HANDLE_VALUE : nothing;
     start.hStdOutput = console_for(options.standard_output, out, out, out_pipe);
     start.hStdError = console_for(options.standard_error, err, out, err_pipe);
 
@@ -121,6 +121,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 }
 
 std::uint64_t set_file_size_limit(std::uint64_t) { return UINT64_MAX; }
+
+std::uint64_t hard_file_size_limit() { return UINT64_MAX; }
 
 bool read_only_is_refused()
 {
