@@ -1,9 +1,15 @@
-// side_by_side GOALS BUILD WORK ROUNDS TINY_RUNS: times tolvane and merisk
-// against a plain copy and the usual line-end tools, on the mailboxes that
-// bench/run left in WORK (realistic mail, short lines, every line a
-// delimiter run, one long line), and prints the medians, their ratios with
-// their goals (from GOALS, bench/goals.txt), the peak memory and how the
-// time grows up to 4 GiB.
+// side_by_side GOALS BUILD WORK ROUNDS TINY_RUNS [PATH...]: times tolvane
+// and merisk against a plain copy and the usual line-end tools, on the
+// mailboxes that bench/run left in WORK (realistic mail, short lines, every
+// line a delimiter run, one long line), and prints the medians, their
+// ratios with their goals (from GOALS, bench/goals.txt), the peak memory and
+// how the time grows up to 4 GiB.
+//
+// Each PATH, a fast path that this processor has (convert_on_path --paths),
+// races too: the conversion of each program forced onto that path by
+// convert_on_path, against the same dd.  Every path but the portable one is
+// a vector path and holds to the programs' time goals; the portable one is
+// shown beside them without a goal.
 //
 // Every tool runs as its own process, started directly (no shell), with its
 // console on /dev/null and its output a file in WORK, which is removed
@@ -46,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -96,6 +103,7 @@ struct Settings {
     std::string work;   // the mailboxes, and every tool's output
     int rounds;
     int tiny_runs;
+    std::vector<std::string> paths;  // the fast paths to force, by name
 
     std::string out() const { return work + "/out"; }
     std::string program(const std::string& name) const { return build + "/" + name; }
@@ -104,8 +112,13 @@ struct Settings {
 
 Settings settings_of(int argc, char** argv)
 {
-    if (argc != 6) fail("usage: side_by_side GOALS BUILD WORK ROUNDS TINY_RUNS");
-    Settings settings{Goals(argv[1]), argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5])};
+    if (argc < 6) fail("usage: side_by_side GOALS BUILD WORK ROUNDS TINY_RUNS [PATH...]");
+    Settings settings{Goals(argv[1]),
+                      argv[2],
+                      argv[3],
+                      std::atoi(argv[4]),
+                      std::atoi(argv[5]),
+                      std::vector<std::string>(argv + 6, argv + argc)};
     if (settings.rounds < 1 || settings.tiny_runs < 1) fail("ROUNDS and TINY_RUNS must be at least 1");
     return settings;
 }
@@ -246,13 +259,16 @@ constexpr double MIB = 1024.0 * 1024.0;
 // The repetitions of a group's rounds, and the ratios taken from each.
 constexpr int REPETITIONS = 3;
 
-// A figure beside its goal.
+// A figure beside its goal, or beside none.
+constexpr double NO_GOAL = std::numeric_limits<double>::quiet_NaN();
+
 struct Verdict {
     std::string label;
     double figure;
     double goal;
 
-    bool met() const { return figure <= goal; }
+    bool has_goal() const { return !std::isnan(goal); }
+    bool met() const { return !has_goal() || figure <= goal; }
 };
 
 // A mailbox of bench/run, in both forms.
@@ -399,6 +415,12 @@ Tool program_tool(const Settings& settings, const std::string& name, const std::
             std::move(environment)};
 }
 
+// A program's conversion forced onto the fast path `path`.
+Tool path_tool(const Settings& settings, const std::string& name, const std::string& path)
+{
+    return {name + " on " + path, {settings.program("bench/convert_on_path"), path, name, "{in}", "{out}"}};
+}
+
 // Every timed group, in the order of the report: each mailbox in both
 // forms, then the start-up on the tiny mailbox.
 std::vector<Group> groups_of(const Settings& settings, const std::vector<Input>& inputs)
@@ -426,6 +448,17 @@ std::vector<Group> groups_of(const Settings& settings, const std::vector<Input>&
             waffle.add(program_tool(settings, "merisk", "merisk" + without, no_rep_movsb), mailbox.waffle);
             elm.compare("tolvane" + without + " / dd" + of, "tolvane" + without, dd.name, goal);
             waffle.compare("merisk" + without + " / dd" + of, "merisk" + without, dd.name, goal);
+        }
+        for (const auto& path : settings.paths) {
+            // The portable path is the one without vectors, which the
+            // goals do not bound.
+            const double path_goal = path == "portable" ? NO_GOAL : goal;
+            const Tool tolvane = path_tool(settings, "tolvane", path),
+                       merisk = path_tool(settings, "merisk", path);
+            elm.add(tolvane, mailbox.elm)
+                .compare(tolvane.name + " / dd bs=64K" + of, tolvane.name, dd.name, path_goal);
+            waffle.add(merisk, mailbox.waffle)
+                .compare(merisk.name + " / dd bs=64K" + of, merisk.name, dd.name, path_goal);
         }
         if (mailbox.line_end_tools) {
             elm.add({"unix2dos -f", {"unix2dos", "-q", "-f", "-n", "{in}", "{out}"}}, mailbox.elm);
@@ -567,11 +600,14 @@ std::vector<Verdict> streaming(const Settings& settings, const std::vector<Progr
 int print_ratios(const std::vector<Verdict>& verdicts)
 {
     int missed = 0;
-    std::printf("\n%-54s %7s   %-8s\n", "Ratio", "ratio", "goal");
+    std::printf("\n%-62s %7s   %-8s\n", "Ratio", "ratio", "goal");
     for (const auto& row : verdicts) {
         missed += !row.met();
-        std::printf("  %-52s %7.3f   <= %-5g %s\n", row.label.c_str(), row.figure, row.goal,
-                    row.met() ? "met" : "MISSED");
+        if (row.has_goal())
+            std::printf("  %-60s %7.3f   <= %-5g %s\n", row.label.c_str(), row.figure, row.goal,
+                        row.met() ? "met" : "MISSED");
+        else
+            std::printf("  %-60s %7.3f   (none)\n", row.label.c_str(), row.figure);
     }
     return missed;
 }

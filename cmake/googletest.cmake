@@ -1,6 +1,6 @@
-# GoogleTest: the system's own, or, when cross-building for another host,
-# built here from the sources that Debian's googletest package installs in
-# /usr/src/googletest, with the same compiler as the programs.
+# GoogleTest: the system's own, or, when cross-building for another host or
+# processor, built here from the sources that Debian's googletest package
+# installs in /usr/src/googletest, with the same compiler as the programs.
 if(CMAKE_CROSSCOMPILING)
     set(TOLVANE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for a cross build")
     block(SCOPE_FOR VARIABLES)

@@ -41,6 +41,16 @@ elseif(WIN32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
     set(CPACK_GENERATOR "DEB;TGZ")
+    # Cross-built for aarch64: the package is for Debian's arm64, and the
+    # .tar.gz and its folder name the processor, which the native ones
+    # leave to this machine's.
+    if(CMAKE_CROSSCOMPILING)
+        if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+            message(FATAL_ERROR "No Debian architecture is known for the processor ${CMAKE_SYSTEM_PROCESSOR}")
+        endif()
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        set(CPACK_SYSTEM_NAME Linux-aarch64)
+    endif()
 endif()
 # A .COM image holds no symbols to strip.
 if(NOT TOLVANE_HOST STREQUAL "dos")
@@ -57,7 +67,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dpkg-shlibdeps (from dpkg-dev) and file give the exact library versions
 # the programs were linked against; without them the packages of the C and
 # C++ run-time libraries are named unversioned.  Statically linked
-# programs depend on no library package at all.
+# programs depend on no library package at all: so are those of the arm64
+# package, cross-built on a machine that has no arm64 library packages to
+# take the dependencies from.
 find_program(TOLVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TOLVANE_FILE_PROGRAM file)
 if(TOLVANE_STATIC)

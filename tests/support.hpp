@@ -73,13 +73,24 @@ std::string why_no_other_user();
 
 enum class Console { file, closed, broken_pipe, shared_file };
 
+// Whether this build's programs run under an emulator of another
+// processor, which every program a test starts goes through: a build for
+// aarch64 Linux on an x86-64 machine, under qemu-aarch64.  The build names
+// the emulator (TOLVANE_EMULATOR, its words in quotes).
+#ifdef TOLVANE_EMULATOR
+inline constexpr bool EMULATED = true;
+#else
+inline constexpr bool EMULATED = false;
+#endif
+
 // A run's time limit, in seconds: a program that has not ended by then is
 // killed.  Runs take milliseconds, and a second or two under Wine, where a
-// process starts slowly when many start at once.
+// process starts slowly when many start at once, or under QEMU, which
+// translates every instruction before it runs it.
 #ifdef _WIN32
 constexpr unsigned RUN_SECONDS = 30;
 #else
-constexpr unsigned RUN_SECONDS = 10;
+constexpr unsigned RUN_SECONDS = EMULATED ? 30 : 10;
 #endif
 
 // The file-size limit a run gets unless its options name one: the output,

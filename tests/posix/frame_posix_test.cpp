@@ -159,6 +159,10 @@ TEST_P(Frame, ShortOfMemoryStillSaysSo)
 #ifdef UNDER_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
 #endif
+    // The limit would bind QEMU's own allocations too, so its user mode
+    // tells the program that it took the limit and keeps none.
+    if (test::EMULATED)
+        GTEST_SKIP() << "under an emulator's user mode the memory limit (RLIMIT_AS) is not kept";
     test::write_file(in, MAILBOX);
     auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.memory_limit = 1200L * 1024; }));
     expect_failure(result, OPEN_INPUT);

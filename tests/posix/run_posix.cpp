@@ -2,7 +2,9 @@
 // console, the user, the limits and the umask the test asks for.  Every
 // run has a time limit, an alarm that survives the exec, and a file-size
 // limit, so that a program that loops or writes without end is a failed
-// test in seconds, never a hang or a full disk.
+// test in seconds, never a hang or a full disk.  A build for another
+// processor execs its emulator with the program, which then holds the
+// same user, limits and alarm.
 
 #include "support.hpp"
 
@@ -114,7 +116,12 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
                                               ? static_cast<std::uint64_t>(options.file_size_limit)
                                               : derived_file_size_limit(args, options.working_dir);
 
+    // Cross-built, the program is the emulator's first argument.
     std::vector<char*> argv;
+#ifdef TOLVANE_EMULATOR
+    static const char* const EMULATOR[] = {TOLVANE_EMULATOR};
+    for (const char* word : EMULATOR) argv.push_back(const_cast<char*>(word));
+#endif
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -155,7 +162,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
             ::setenv("GCOV_PREFIX", capture.path().c_str(), 1);
         }
         ::alarm(options.time_limit);
-        ::execv(path.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(out_fd);
