@@ -44,7 +44,7 @@ bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop);
 
 // Takes every `byte` at the read position, across loads, and gives how
 // many; a text load is taken untranslated, its CRs passed over.
-std::uint64_t take_all(MailboxStream& input, char8_t byte);
+std::uint64_t count_and_skip(MailboxStream& input, char8_t byte);
 
 // The windows as the vector scan takes them over, so that the stream's own
 // fields keep their rules in this file's functions alone.

@@ -1,7 +1,7 @@
 #include "text_mode.hpp"
 
 #include "mailbox_bytes.hpp"
-#include "scan/vectors.hpp"
+#include "vectors/vectors.hpp"
 
 #include <algorithm>
 #include <cstring>

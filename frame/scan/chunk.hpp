@@ -10,7 +10,7 @@
 #pragma once
 
 #include "stream_internal.hpp"
-#include "vectors.hpp"
+#include "vectors/vectors.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,9 +65,9 @@ class Chunk {
             }
             crs = Bytes::where(bytes, Bytes::all(CR)) & valid;
         }
-        ones = Bytes::where(bytes, Bytes::all(CONTROL_A)) & valid;
+        control_as = Bytes::where(bytes, Bytes::all(CONTROL_A)) & valid;
         lfs = Bytes::where(bytes, Bytes::all(LF)) & valid;
-        stops = ones | std::uint64_t{1} << limit;
+        stops = control_as | std::uint64_t{1} << limit;
         return true;
     }
 
@@ -114,7 +114,7 @@ class Chunk {
     unsigned limit = 0;
     // Bit i of each: byte i of the chunk is a control-A, an LF or a CR (in
     // text reading only); `stops` has the control-A bytes and bit `limit`.
-    std::uint64_t ones = 0;
+    std::uint64_t control_as = 0;
     std::uint64_t lfs = 0;
     std::uint64_t crs = 0;
     std::uint64_t stops = 1;
@@ -122,7 +122,7 @@ class Chunk {
   private:
     SCAN_TARGET bool none()
     {
-        ones = lfs = crs = 0;
+        control_as = lfs = crs = 0;
         stops = 1;
         return false;
     }

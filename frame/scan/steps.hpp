@@ -6,18 +6,19 @@
 // follows a delimiter run that ends in the form it writes (`AfterRun`: the
 // line ends after it go, or a line end is added).  The filter hands the
 // scan both (`scan_spans`), and the scan gives the states these steps:
-//   copy_text()      the text up to the next control-A, to the output:
-//                    true at a control-A, false at the end of the input;
-//   copy_mail()      the same, but the scan may also carry out the run
-//                    policy itself for the runs it meets in bulk, writing
-//                    each run and what follows it as the policy says; it
-//                    is true at a run that it leaves to the states;
-//   count_run()      takes the control-A bytes there, gives how many;
-//   peek()           the next byte, untaken, or END_OF_INPUT;
-//   end_run()        what follows a run, as the policy says: the LFs
-//                    there taken, or an LF put;
-//   put_run(length)  writes a run of `length` control-A bytes;
-//   put(byte)        writes one byte with the output's mode.
+//   copy_to_run()        the text up to the next control-A, to the
+//                        output: true at a control-A, false at the end of
+//                        the input; every run is left to the states;
+//   copy_writing_runs()  the same, but the scan may also write the runs it
+//                        meets in bulk itself, each with what follows it
+//                        as the policy says; true at a run that it leaves
+//                        to the states;
+//   count_run()          takes the control-A bytes there, gives how many;
+//   peek()               the next byte, untaken, or END_OF_INPUT;
+//   end_run()            what follows a run, as the policy says: the LFs
+//                        there taken, or an LF put;
+//   put_run(length)      writes a run of `length` control-A bytes;
+//   put(byte)            writes one byte with the output's mode.
 // The states decide which runs are written (the first one goes when the
 // output existed) and where the input ends; the policy is the same for
 // every run they write, which is what lets the scan write runs in bulk.
@@ -33,8 +34,8 @@
 #pragma once
 
 #include "delimiter_run.hpp"
-#include "fast_paths.hpp"
 #include "stream_internal.hpp"
+#include "vectors/fast_paths.hpp"
 
 #if FAST_PATHS_X86
 #include "vector_scan.hpp"
@@ -46,16 +47,16 @@ template <AfterRun AFTER>
 class PortableScan {
   public:
     PortableScan(MailboxStream& input, MailboxStream& output) : input_(input), output_(output) {}
-    bool copy_text() { return move_until(input_, output_, CONTROL_A); }
-    bool copy_mail() { return copy_text(); }
-    RunLength count_run() { return take_all(input_, CONTROL_A); }
+    bool copy_to_run() { return move_until(input_, output_, CONTROL_A); }
+    bool copy_writing_runs() { return copy_to_run(); }
+    RunLength count_run() { return count_and_skip(input_, CONTROL_A); }
     int peek() { return peek_byte(input_); }
     void put_run(RunLength length) { write_run(output_, length); }
     void put(char8_t byte) { write_byte(output_, byte); }
     void end_run()
     {
         if (AFTER == AfterRun::line_ends_dropped)
-            take_all(input_, LF);
+            count_and_skip(input_, LF);
         else
             put(LF);
     }

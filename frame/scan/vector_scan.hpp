@@ -9,7 +9,7 @@
 // whole chunks go in one go:
 //   - text alone, the most of any mailbox, four chunks at a time
 //     (`move_text_chunks`);
-//   - with `copy_mail`, chunks with runs in them too (`move_mail`), where
+//   - with `copy_writing_runs`, chunks with runs in them too (`move_mail`), where
 //     the scan carries out the filter's run policy itself: bit operations
 //     over the chunk find the few bytes that go or get a byte before them;
 //   - a block's worth of text that needs no translation is written to the
@@ -26,7 +26,7 @@
 #include "chunk.hpp"
 #include "delimiter_run.hpp"
 #include "output_room.hpp"
-#include "vectors.hpp"
+#include "vectors/vectors.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -113,8 +113,8 @@ class VectorScan {
         Room::hand_over(output_, room_, staging_);
     }
 
-    SCAN_TARGET bool copy_text() { return copy<false>(); }
-    SCAN_TARGET bool copy_mail() { return copy<BULK_RUNS>(); }
+    SCAN_TARGET bool copy_to_run() { return copy<false>(); }
+    SCAN_TARGET bool copy_writing_runs() { return copy<BULK_RUNS>(); }
 
     SCAN_TARGET void end_run()
     {
@@ -131,9 +131,10 @@ class VectorScan {
         for (;;) {
             // In text reading the CRs in a run are dropped, and the run
             // goes on after them.
-            std::uint64_t in_run = TEXT_IN ? chunk_.ones | chunk_.crs : chunk_.ones;
+            std::uint64_t in_run = TEXT_IN ? chunk_.control_as | chunk_.crs : chunk_.control_as;
             unsigned end = chunk_.at + Bytes::first(~in_run >> chunk_.at);
-            length += TEXT_IN ? Bytes::count(Bytes::below(chunk_.ones, end) >> chunk_.at) : end - chunk_.at;
+            length +=
+                TEXT_IN ? Bytes::count(Bytes::below(chunk_.control_as, end) >> chunk_.at) : end - chunk_.at;
             chunk_.at = end;
             if (chunk_.at != chunk_.limit || !next_chunk()) return length;
         }
@@ -165,10 +166,13 @@ class VectorScan {
     // The bytes that matter, in each of a chunk's places.
     struct Values {
         SCAN_TARGET Values()
-            : ones(Bytes::all(CONTROL_A)), lfs(Bytes::all(LF)), crs(Bytes::all(CR)), ends(Bytes::all(CTRL_Z))
+            : control_a(Bytes::all(CONTROL_A)),
+              lf(Bytes::all(LF)),
+              cr(Bytes::all(CR)),
+              ctrl_z(Bytes::all(CTRL_Z))
         {
         }
-        Bytes::Vector ones, lfs, crs, ends;
+        Bytes::Vector control_a, lf, cr, ctrl_z;
     };
 
     // What the steps over the chunk may read and store.
@@ -177,7 +181,7 @@ class VectorScan {
     Reach reach_in_window() const { return {chunk_.loaded_end(), room_.end()}; }
 
     // The text up to the next control-A, and with RUNS the runs that the
-    // chunks in bulk hold, as `copy_mail` says.
+    // chunks in bulk hold, as `copy_writing_runs` says.
     template <bool RUNS>
     SCAN_TARGET bool copy()
     {
@@ -250,10 +254,10 @@ class VectorScan {
     // Whole chunks from the chunk's start, each in one go, while the
     // window and the room hold them: their text with the modes'
     // translation, and with RUNS the delimiter runs in them and what
-    // follows each, as the run policy says.  It starts in the text and
-    // stops at a chunk's start: in the text, in a run (its length so far in
-    // `held_run_`), or among the line ends after one, and then it gives
-    // true.
+    // follows each, as the run policy says.  It stops at a chunk's start,
+    // with a run it stopped in held (`held_run_`); true when it stopped
+    // among the line ends after a run, which the next chunk goes on
+    // skipping.
     //
     // A chunk with runs: its bytes are stored as they are, and then the
     // few that go or get a byte before them are moved as the text rule
@@ -277,17 +281,17 @@ class VectorScan {
             // than a chunk is the states' to write.
             while (start <= last && room_.out <= room_.safe && run <= CHUNK) {
                 const Bytes::Vector bytes = avx2::load_within(start, reach_in_window());
-                const std::uint64_t ones = Bytes::where(bytes, values.ones);
-                const std::uint64_t lfs = Bytes::where(bytes, values.lfs);
-                const std::uint64_t crs = TEXT_IN ? Bytes::where(bytes, values.crs) : 0;
-                if (TEXT_IN && Bytes::where(bytes, values.ends)) break;
-                if (!(ones | run | skipping)) break;
+                const std::uint64_t control_as = Bytes::where(bytes, values.control_a);
+                const std::uint64_t lfs = Bytes::where(bytes, values.lf);
+                const std::uint64_t crs = TEXT_IN ? Bytes::where(bytes, values.cr) : 0;
+                if (TEXT_IN && Bytes::where(bytes, values.ctrl_z)) break;
+                if (!(control_as | run | skipping)) break;
                 constexpr std::uint64_t ALL = 0xFFFF'FFFF;
-                const std::uint64_t text = ALL & ~ones & ~crs;
+                const std::uint64_t text = ALL & ~control_as & ~crs;
                 if (!text) {
                     // The run goes on through the chunk, or CRs alone.
-                    run += Bytes::count(ones);
-                    if (ones) skipping = 0;
+                    run += Bytes::count(control_as);
+                    if (control_as) skipping = 0;
                     start += CHUNK;
                     continue;
                 }
@@ -296,7 +300,7 @@ class VectorScan {
                 // moved up from each control-A lands on the byte after it,
                 // and on bit 0 for a run held from the chunk before:
                 //     bytes      41 01 01 0D 0D 42 0D 01 43
-                //     ones       0  1  1  0  0  0  0  1  0    (bit 0 first)
+                //     control-As 0  1  1  0  0  0  0  1  0    (bit 0 first)
                 //     after one  0  0  1  1  0  0  0  0  1
                 // In text reading a bit that lands on a CR goes on to the
                 // first byte after the row of CRs: added to the CR bits, it
@@ -304,19 +308,20 @@ class VectorScan {
                 //     crs        0  0  0  1  1  0  1  0  0
                 //     carried    0  0  0  0  0  1  0  0  0    (one on 42)
                 //     run ends   0  0  0  0  0  1  0  0  1    42 and 43
-                std::uint64_t after_one = ones << 1 | (run != 0);
-                if (TEXT_IN) after_one = (after_one & ~crs) | ((crs + (after_one & crs)) & ~crs);
-                const std::uint64_t run_ends = after_one & text;
+                std::uint64_t after_control_a = control_as << 1 | (run != 0);
+                if (TEXT_IN)
+                    after_control_a = (after_control_a & ~crs) | ((crs + (after_control_a & crs)) & ~crs);
+                const std::uint64_t run_ends = after_control_a & text;
                 // A run held from before ends in this chunk; the one it
                 // ends in, after its last byte of text, is held.
                 if (run) {
-                    avx2::store_within(room_.out, values.ones, reach_in_window());
+                    avx2::store_within(room_.out, values.control_a, reach_in_window());
                     room_.out += run;
                 }
                 const auto kept = static_cast<unsigned>(std::bit_width(text));
-                run = Bytes::count(ones >> kept);
-                std::uint64_t goes = crs;
-                std::uint64_t comes = 0;
+                run = Bytes::count(control_as >> kept);
+                std::uint64_t dropped = crs;
+                std::uint64_t preceded = 0;
                 if (AFTER == AfterRun::line_ends_dropped) {
                     // The LFs after a run, up to the next other byte, go
                     // (and the CRs among them in text reading).  The bit of
@@ -333,21 +338,21 @@ class VectorScan {
                     //     go         0  1  1  0  0  0  1      the 0A at 4 stays
                     const std::uint64_t skipped = lfs | crs;
                     const std::uint64_t carried = skipped + ((run_ends | skipping) & skipped);
-                    goes |= skipped & ~carried;
+                    dropped |= skipped & ~carried;
                     skipping = carried >> CHUNK;
-                    if (TEXT_OUT) comes = lfs & ~goes;
+                    if (TEXT_OUT) preceded = lfs & ~dropped;
                 } else {
-                    comes = run_ends;
+                    preceded = run_ends;
                 }
                 room_.out =
-                    avx2::copy_moving(room_.out, start, bytes, kept, Bytes::below(goes, kept),
-                                      Bytes::below(comes, kept), TEXT_OUT ? CR : LF, reach_in_window());
+                    avx2::copy_moving(room_.out, start, bytes, kept, Bytes::below(dropped, kept),
+                                      Bytes::below(preceded, kept), TEXT_OUT ? CR : LF, reach_in_window());
                 start += CHUNK;
             }
             // Back to the text alone, unless the window, the room or the
             // input ended the runs.
             if (start > last || room_.out > room_.safe || run || skipping) break;
-            if (TEXT_IN && Bytes::where(avx2::load_within(start, reach_in_window()), values.ends)) break;
+            if (TEXT_IN && Bytes::where(avx2::load_within(start, reach_in_window()), values.ctrl_z)) break;
         }
         chunk_.resume_at(start);
         held_run_ = run;
@@ -375,9 +380,9 @@ class VectorScan {
             if (to - from != apart) continue;
             for (; from <= last && to <= room_.safe; from += CHUNK, to += CHUNK) {
                 const Bytes::Vector bytes = avx2::load_within(from, reach_in_window());
-                Bytes::Vector any = Bytes::either(Bytes::equal(bytes, values.ones),
-                                                  Bytes::equal(bytes, TEXT_OUT ? values.lfs : values.crs));
-                if (TEXT_IN) any = Bytes::either(any, Bytes::equal(bytes, values.ends));
+                Bytes::Vector any = Bytes::either(Bytes::equal(bytes, values.control_a),
+                                                  Bytes::equal(bytes, TEXT_OUT ? values.lf : values.cr));
+                if (TEXT_IN) any = Bytes::either(any, Bytes::equal(bytes, values.ctrl_z));
                 if (!Bytes::none(any)) break;
                 avx2::store_within(to, bytes, reach_in_window());
             }
@@ -394,13 +399,13 @@ class VectorScan {
     {
         const Reach reach = reach_in_window();
         const Bytes::Vector bytes = avx2::load_within(from, reach);
-        Bytes::Vector stops = Bytes::equal(bytes, values.ones);
-        if (TEXT_IN) stops = Bytes::either(stops, Bytes::equal(bytes, values.ends));
+        Bytes::Vector stops = Bytes::equal(bytes, values.control_a);
+        if (TEXT_IN) stops = Bytes::either(stops, Bytes::equal(bytes, values.ctrl_z));
         if (!Bytes::none(stops)) return false;
         if (TEXT_OUT)
-            to += avx2::copy_adding_crs(to, from, bytes, Bytes::where(bytes, values.lfs), CHUNK, reach);
+            to += avx2::copy_adding_crs(to, from, bytes, Bytes::where(bytes, values.lf), CHUNK, reach);
         else if (TEXT_IN)
-            to += avx2::copy_dropping_crs(to, from, bytes, Bytes::where(bytes, values.crs), CHUNK, reach);
+            to += avx2::copy_dropping_crs(to, from, bytes, Bytes::where(bytes, values.cr), CHUNK, reach);
         else {
             avx2::store_within(to, bytes, reach);
             to += CHUNK;
@@ -423,9 +428,9 @@ class VectorScan {
         for (std::size_t at = 0; at < room && !found; at += CHUNK) {
             const Bytes::Vector bytes =
                 avx2::load_within(start + (at + CHUNK <= room ? at : room - CHUNK), reach_in_window());
-            found = Bytes::where(bytes, values.ones);
-            if (TEXT_IN) found |= Bytes::where(bytes, values.crs) | Bytes::where(bytes, values.ends);
-            if (TEXT_OUT) found |= Bytes::where(bytes, values.lfs);
+            found = Bytes::where(bytes, values.control_a);
+            if (TEXT_IN) found |= Bytes::where(bytes, values.cr) | Bytes::where(bytes, values.ctrl_z);
+            if (TEXT_OUT) found |= Bytes::where(bytes, values.lf);
         }
         if (found) return false;
         write_straight(output_, start, room);

@@ -114,22 +114,22 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
 }
 
 // Stores at `to` the `count` bytes at `from`, whose first WIDTH are
-// `bytes`, where the bytes of `goes` go and `coming` comes before each byte
-// of `comes` (bits below `count`, none in both); gives where the stored
+// `bytes`, without the bytes of `dropped` and with `added` before each byte
+// of `preceded` (bits below `count`, none in both); gives where the stored
 // bytes end.  The general form of the two above, a place at a time, for
 // the chunks of mail with runs in them, where a CR comes before an LF in
 // text writing, an LF comes after a run in the Elm form, and the CRs and
 // the LFs after a run go.  It reads up to from + count +
 // MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
 VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                          unsigned count, std::uint64_t goes, std::uint64_t comes,
-                                          char8_t coming, const Reach& reach)
+                                          unsigned count, std::uint64_t dropped, std::uint64_t preceded,
+                                          char8_t added, const Reach& reach)
 {
     store_within(to, bytes, reach);
-    for (std::uint64_t places = goes | comes; places; places &= places - 1) {
+    for (std::uint64_t places = dropped | preceded; places; places &= places - 1) {
         std::size_t at = Bytes::first(places);
-        if (comes >> at & 1) {
-            put_within(to + at, coming, reach);
+        if (preceded >> at & 1) {
+            put_within(to + at, added, reach);
             store_within(to + at + 1, load_within(from + at, reach), reach);
             ++to;
         } else {
