@@ -5,17 +5,39 @@
 //
 // The chunk-level steps copy the text of one chunk (at most WIDTH bytes)
 // from one buffer into another, given the chunk's bytes already loaded and
-// the bits of the bytes that matter.  Each first stores the chunk as it is,
-// with one store, and then, for each byte that goes or gets a byte before
-// it, moves the bytes after it by one place with one more load and store,
-// from the source, which it never writes.  The stores run past what counts,
-// and later stores overwrite that; each step says how far it may read past
-// the end of its text and store past the end of what it stores, and the
-// callers' margins are derived from those figures.
+// the places of the bytes that matter (masks.hpp).  Each first stores the
+// chunk as it is, with one store, and then, for each byte that is dropped
+// or gets a byte before it, moves the bytes after it by one place with one
+// more load and store, from the source, which it never writes.  The stores
+// run past what counts, and later stores overwrite that; each step says
+// how far it may read past the end of its text and store past the end of
+// what it stores, and the callers' margins are derived from those figures.
 //
 // The block-level steps run the chunk-level ones over a load (in place)
 // or a span written into a block, as far as whole chunks go, and leave the
 // rest to the portable twin.
+
+// The places at `place` and after it, and further places beyond the chunk
+// where the mask has room for them; `place` is in the chunk.
+VECTOR_TARGET inline Mask from(unsigned place)
+{
+    PRECONDITION_CHECK(place < Bytes::WIDTH);
+    return ~Mask{0} << place * Bytes::STRIDE;
+}
+
+// The places that are not in `places`: those of the chunk, and on a width
+// whose mask has room for more those past it, where a search then stops.
+VECTOR_TARGET inline Mask not_in(Mask places) { return Bytes::MASK_PLACES & ~places; }
+
+// The place after each of `places`; the last byte's goes, or lands past the
+// chunk.
+VECTOR_TARGET inline Mask after_each(Mask places) { return places << Bytes::STRIDE; }
+
+// How many places there are up to the last of `places`, which has one.
+VECTOR_TARGET inline unsigned up_to_last(Mask places)
+{
+    return (static_cast<unsigned>(std::bit_width(places)) + Bytes::STRIDE - 1) / Bytes::STRIDE;
+}
 
 // Reads one vector at `at`, which must lie within what the step may read.
 VECTOR_TARGET inline Bytes::Vector load_within(const char8_t* at, const Reach& reach)
@@ -46,7 +68,7 @@ inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
 inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
-// are `bytes`, with a CR before each LF of `lfs` (bits below `count`);
+// are `bytes`, with a CR before each LF of `lfs` (places below `count`);
 // gives how many bytes it stored.
 //
 // Each LF moves the bytes from it on one place further, and the CR goes
@@ -57,16 +79,18 @@ inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 // The second LF moves from one place further on, and so on.  The first two
 // are moved without a branch on whether they are there, most chunks having
 // one or none, so that the processor need not guess how many: where there
-// are fewer, bit `count` stands in for them (`lfs | past`), and their moves
+// are fewer, place `count` stands in for them (`lfs | past`; with no bit
+// for it, `first` gives the width, which is then `count`), and their moves
 // fall past the end of what counts, where the next stores overwrite them.
 // So it reads up to from + count + ADDING_READS_PAST, and stores up to
 // ADDING_STORES_PAST past its own end (two such moves, with no LF).
 VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                                 std::uint64_t lfs, unsigned count, const Reach& reach)
+                                                 Mask lfs, unsigned count, const Reach& reach)
 {
+    PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(lfs, count) == lfs);
     store_within(to, bytes, reach);
-    const std::uint64_t past = std::uint64_t{1} << count;
-    std::uint64_t second = lfs & (lfs - 1);  // lfs without its lowest bit
+    const Mask past = Bytes::bit(count);
+    const Mask second = lfs & (lfs - 1);  // lfs without its lowest place
     std::size_t at = Bytes::first(lfs | past);
     put_within(to + at, CR, reach);
     store_within(to + at + 1, load_within(from + at, reach), reach);
@@ -74,7 +98,7 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
     put_within(to + at + 1, CR, reach);
     store_within(to + at + 2, load_within(from + at, reach), reach);
     std::size_t added = 2;
-    for (std::uint64_t more = second & (second - 1); more; more &= more - 1, ++added) {
+    for (Mask more = second & (second - 1); more; more &= more - 1, ++added) {
         at = Bytes::first(more);
         put_within(to + at + added, CR, reach);
         store_within(to + at + added + 1, load_within(from + at, reach), reach);
@@ -83,30 +107,38 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
 }
 
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
-// are `bytes`, without the CRs of `crs` (bits below `count`); gives how
+// are `bytes`, without the CRs of `crs` (places below `count`); gives how
 // many bytes it stored.
 //
 // Each CR brings the bytes after it one place nearer:
 //     from      61 0D 0A 62              crs  0010
 //     stored    61 0D 0A 62              the chunk as it is
 //     CR at 1   61 0A 62                 from+2 stored at to+1
-// The first two go without a branch, as in copy_adding_crs: where there are
-// fewer, bit `count` stands in for the first and bit `count + 1` for the
-// second, one further since the second store goes one place nearer.  So
-// it reads up to from + count + DROPPING_READS_PAST, and stores up to
-// DROPPING_STORES_PAST past its own end (with one CR).
+// The second CR's bytes go two places nearer, to the place before it.
+// The first two go without a branch, as in copy_adding_crs: where there
+// are fewer, place `count` stands in for the first and `count + 1` for
+// the second, so that each move stores at `to + count` or past it.  Where
+// the chunk fills the mask and has no place `count + 1` (NEON), the
+// second's places move down one instead (`second >> STRIDE`), and `count`
+// stands in for it there; elsewhere that would cost one more instruction
+// a chunk.  So it reads up to from + count + DROPPING_READS_PAST, and
+// stores up to DROPPING_STORES_PAST past its own end (with one CR).
 VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                                   std::uint64_t crs, unsigned count, const Reach& reach)
+                                                   Mask crs, unsigned count, const Reach& reach)
 {
+    PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(crs, count) == crs);
     store_within(to, bytes, reach);
-    const std::uint64_t past = std::uint64_t{1} << count;
-    std::uint64_t second = crs & (crs - 1);
+    const Mask past = Bytes::bit(count);
+    const Mask second = crs & (crs - 1);
     std::size_t at = Bytes::first(crs | past);
     store_within(to + at, load_within(from + at + 1, reach), reach);
-    at = Bytes::first(second | past << 1);
-    store_within(to + at - 1, load_within(from + at + 1, reach), reach);
+    if constexpr (Bytes::WIDTH * Bytes::STRIDE < 64)
+        at = std::size_t{Bytes::first(second | past << Bytes::STRIDE)} - 1;
+    else
+        at = Bytes::first(second >> Bytes::STRIDE | past);
+    store_within(to + at, load_within(from + at + 2, reach), reach);
     std::size_t dropped = 2;
-    for (std::uint64_t more = second & (second - 1); more; more &= more - 1, ++dropped) {
+    for (Mask more = second & (second - 1); more; more &= more - 1, ++dropped) {
         at = Bytes::first(more);
         store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
     }
@@ -115,20 +147,23 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
 
 // Stores at `to` the `count` bytes at `from`, whose first WIDTH are
 // `bytes`, without the bytes of `dropped` and with `added` before each byte
-// of `preceded` (bits below `count`, none in both); gives where the stored
-// bytes end.  The general form of the two above, a place at a time, for
-// the chunks of mail with runs in them, where a CR comes before an LF in
-// text writing, an LF comes after a run in the Elm form, and the CRs and
-// the LFs after a run go.  It reads up to from + count +
+// of `preceded` (places below `count`, none in both); gives where the
+// stored bytes end.  The general form of the two above, a place at a time,
+// for the chunks of mail with runs in them, where a CR comes before an LF
+// in text writing, an LF comes after a run in the Elm form, and the CRs
+// and the LFs after a run are dropped.  It reads up to from + count +
 // MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
 VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                          unsigned count, std::uint64_t dropped, std::uint64_t preceded,
-                                          char8_t added, const Reach& reach)
+                                          unsigned count, Mask dropped, Mask preceded, char8_t added,
+                                          const Reach& reach)
 {
+    PRECONDITION_CHECK(count <= Bytes::WIDTH &&
+                       Bytes::below(dropped | preceded, count) == (dropped | preceded));
+    PRECONDITION_CHECK((dropped & preceded) == 0);
     store_within(to, bytes, reach);
-    for (std::uint64_t places = dropped | preceded; places; places &= places - 1) {
+    for (Mask places = dropped | preceded; places; places &= places - 1) {
         std::size_t at = Bytes::first(places);
-        if (preceded >> at & 1) {
+        if (preceded >> at * Bytes::STRIDE & 1) {
             put_within(to + at, added, reach);
             store_within(to + at + 1, load_within(from + at, reach), reach);
             ++to;
@@ -159,7 +194,7 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
     static_assert(WIDTH + DROPPING_READS_PAST <= SIDE);
     if (count < SIDE) return rest(data, count);
     const Bytes::Vector crs = Bytes::all(CR);
-    alignas(32) char8_t side[SIDE];
+    alignas(WIDTH) char8_t side[SIDE];
     const Reach from_side = {side + SIDE, nullptr};
     char8_t* next = data;
     char8_t* raw = data;
@@ -167,7 +202,7 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
     Bytes::Vector chunk = Bytes::load(raw);
     for (; end - raw >= static_cast<std::ptrdiff_t>(SIDE); raw += WIDTH) {
         Bytes::Vector following = Bytes::load(raw + WIDTH);
-        std::uint64_t marks = Bytes::where(chunk, crs);
+        Mask marks = Bytes::where(chunk, crs);
         // The stores keep out of the chunk after the next one.
         const Reach reach = {from_side.read_end, raw + 2 * WIDTH};
         if (!marks) {
@@ -207,7 +242,7 @@ VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const
     const char8_t* from = data;
     for (; end - from >= READS && out_end - out >= STORES; from += WIDTH) {
         Bytes::Vector bytes = Bytes::load(from);
-        std::uint64_t marks = Bytes::where(bytes, lfs);
+        Mask marks = Bytes::where(bytes, lfs);
         if (!marks) {
             store_within(out, bytes, reach);
             out += WIDTH;
