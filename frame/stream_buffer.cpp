@@ -115,6 +115,8 @@ bool ready_to_write(MailboxStream& stream)
     return true;
 }
 
+bool writing(const MailboxStream& stream) { return stream.can_write && !stream.failed && stream.write_pos; }
+
 bool load_block(MailboxStream& stream)
 {
     if (stream.at_end || !stream.can_read) return false;

@@ -15,6 +15,9 @@ void start_writing(MailboxStream& stream, std::uint64_t file_size);
 // Whether bytes can be stored now: a writable stream that has not failed,
 // in its write phase (read-ahead not yet delivered is dropped).
 bool ready_to_write(MailboxStream& stream);
+// Whether the stream is in its write phase and can take bytes: what
+// `ready_to_write` makes it, unless a write-out has failed since.
+bool writing(const MailboxStream& stream);
 
 // Loads the next block into the read window as the host gave it, without
 // the text translation; false at the end of the input or after a read

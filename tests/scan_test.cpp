@@ -1,14 +1,13 @@
 // Every fast path gives the bytes of the portable twin: the vector scan of
-// the avx2 path, which takes the input 32 bytes at a time and whole chunks
-// with their runs in one go, and the text translation of the sse2 path,
-// 16 bytes at a time, against the portable path, a span at a time.  The bytes that matter
-// stand at every place of a chunk and of the next, in rows of their own
-// and in rows of many, and the blocks end at every place around them, so
-// that each path of the vector scan is taken: a chunk read where it
-// stands and one read from its copy at the end of a window, a block's room
-// and the staging across a write-out, runs held from chunk to chunk, and
-// text written straight from the input's block.  A path the processor
-// lacks is skipped.
+// each vector path (avx2 32 bytes at a time, sse2 and neon 16), which
+// takes whole chunks with their runs in one go, against the portable path,
+// a span at a time.  The bytes that matter stand at every place of a
+// chunk and of the next, in rows of their own and in rows of many, and the
+// blocks end at every place around them, so that each path of the vector
+// scan is taken: a chunk read where it stands and one read from its copy
+// at the end of a window, a block's room and the staging across a
+// write-out, runs held from chunk to chunk, and text written straight from
+// the input's block.  A path the processor lacks is skipped.
 
 #include "elm_to_waffle.hpp"
 #include "fast_path_tests.hpp"
@@ -170,9 +169,10 @@ TEST_P(Scans, AgreeOnTextWrittenStraight)
 }
 
 // The filters over streams in every pair of modes: the vector scan takes
-// text reading into binary, binary into text and binary into binary, the
-// portable one text into text, and the line ends after a run are added or
-// dropped in each.
+// the pair each program converts in (binary reading into text with the
+// line ends after a run dropped, text reading into binary with one
+// added), the portable one every other, and the line ends after a run are
+// added or dropped in each.
 std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const std::string& input,
                      const char* input_mode, const char* output_mode, std::size_t block, FastPath path)
 {

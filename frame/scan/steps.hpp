@@ -28,17 +28,18 @@
 //
 // There are two scans.  `PortableScan`, the portable twin, takes each span
 // from the stream's read window with `memchr` and hands it to `write_span`;
-// every host and the DOS build run it.  `VectorScan` (vector_scan.hpp) is
-// the fast path where the stream's path is avx2: it moves the mail from
-// the input's block straight into the output's, whole chunks at a time.
+// every host and the DOS build run it.  `VectorScan` (vector_scans.hpp) is
+// the fast path where the streams take a vector path: it moves the mail
+// from the input's block straight into the output's, whole chunks at a
+// time, in the pairs of modes the programs convert in.
 #pragma once
 
 #include "delimiter_run.hpp"
 #include "stream_internal.hpp"
 #include "vectors/fast_paths.hpp"
 
-#if FAST_PATHS_X86
-#include "vector_scan.hpp"
+#if FAST_PATHS_X86 || FAST_PATHS_NEON
+#include "vector_scans.hpp"
 #endif
 
 // The portable twin: each step a call to the stream's slow paths, which
@@ -67,23 +68,27 @@ class PortableScan {
 };
 
 // Runs a filter's states over the input to its end, with the run policy
-// AFTER: the vector scan where it applies (the streams take the avx2
-// path, the output is a file ready to write, not a character device, which
-// is written out at every line end, and the modes are not text to text),
-// else the portable one.
+// AFTER: the vector scan where it applies (both streams take the same
+// vector path, in the pair of modes it is compiled for, and the output is
+// a file ready to write, not a character device, which is written out at
+// every line end), else the portable one.
 template <AfterRun AFTER, class States>
 void scan_spans(MailboxStream& input, MailboxStream& output, States states)
 {
+#if FAST_PATHS_X86 || FAST_PATHS_NEON
+    constexpr bool TEXT_IN = vector_scan_reads_text(AFTER);
+    if (input.fast_path != FastPath::portable && output.fast_path == input.fast_path &&
+        input.text == TEXT_IN && output.text != TEXT_IN && !output.line_buffered && ready_to_write(output)) {
+        switch (input.fast_path) {
 #if FAST_PATHS_X86
-    if (input.fast_path == FastPath::avx2 && output.fast_path == FastPath::avx2 && !output.line_buffered &&
-        !(input.text && output.text) && ready_to_write(output)) {
-        if (input.text)
-            scan_by_vectors<true, false, AFTER>(input, output, states);
-        else if (output.text)
-            scan_by_vectors<false, true, AFTER>(input, output, states);
-        else
-            scan_by_vectors<false, false, AFTER>(input, output, states);
-        return;
+        case FastPath::avx2: return avx2::scan_by_vectors<AFTER>(input, output, states);
+        case FastPath::sse2: return sse2::scan_by_vectors<AFTER>(input, output, states);
+#endif
+#if FAST_PATHS_NEON
+        case FastPath::neon: return neon::scan_by_vectors<AFTER>(input, output, states);
+#endif
+        default: break;
+        }
     }
 #endif
     PortableScan<AFTER> scan(input, output);

@@ -23,6 +23,7 @@
 #else
 #define FAST_PATHS_X86 0
 #endif
+#define FAST_PATHS_NEON 0
 
 enum class FastPath : std::uint8_t { portable, sse2, avx2 };
 

@@ -17,20 +17,30 @@
 // or a span written into a block, as far as whole chunks go, and leave the
 // rest to the portable twin.
 
-// The places at `place` and after it, and further places beyond the chunk
-// where the mask has room for them; `place` is in the chunk.
-VECTOR_TARGET inline Mask from(unsigned place)
+// Every bit of the places at `place` and after it, those past the chunk
+// too; `place` is in the chunk.
+VECTOR_TARGET inline Mask at_or_after(unsigned place)
 {
     PRECONDITION_CHECK(place < Bytes::WIDTH);
     return ~Mask{0} << place * Bytes::STRIDE;
 }
 
+// `places` from `place` on, moved down to place 0; `place` up to WIDTH.
+VECTOR_TARGET inline Mask down_from(Mask places, unsigned place)
+{
+    PRECONDITION_CHECK(place <= Bytes::WIDTH);
+    if constexpr (Bytes::WIDTH * Bytes::STRIDE < 64)
+        return places >> place * Bytes::STRIDE;
+    else
+        return place < Bytes::WIDTH ? places >> place * Bytes::STRIDE : 0;
+}
+
 // The places that are not in `places`: those of the chunk, and on a width
-// whose mask has room for more those past it, where a search then stops.
+// whose mask has room for more, those past it, where a search then stops.
 VECTOR_TARGET inline Mask not_in(Mask places) { return Bytes::MASK_PLACES & ~places; }
 
-// The place after each of `places`; the last byte's goes, or lands past the
-// chunk.
+// The place after each of `places`; the last byte's falls out of the
+// mask, or past the chunk.
 VECTOR_TARGET inline Mask after_each(Mask places) { return places << Bytes::STRIDE; }
 
 // How many places there are up to the last of `places`, which has one.
@@ -58,12 +68,22 @@ VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& rea
     *at = byte;
 }
 
+// How many line ends of a chunk the steps move without a branch on
+// whether they are there: in ordinary text the processor cannot guess how
+// many a chunk has, and its wrong guesses cost more than the moves.  A
+// chunk of 32 bytes mostly has one or two, one of 16 at most one, and the
+// rest go in a loop, which it then guesses right.  A second move stands in
+// at place `count + 1` where it has no line end, which only a chunk that
+// leaves the mask room for it has.
+inline constexpr unsigned UNGUESSED = Bytes::WIDTH >= 32 ? 2 : 1;
+static_assert(UNGUESSED == 1 || Bytes::WIDTH * Bytes::STRIDE < 64);
+
 // How far past the end of their text the chunk-level steps read, and past
 // the end of what they store they store.
 inline constexpr std::size_t ADDING_READS_PAST = Bytes::WIDTH;
-inline constexpr std::size_t ADDING_STORES_PAST = Bytes::WIDTH + 2;
-inline constexpr std::size_t DROPPING_READS_PAST = Bytes::WIDTH + 2;
-inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + 1;
+inline constexpr std::size_t ADDING_STORES_PAST = Bytes::WIDTH + UNGUESSED;
+inline constexpr std::size_t DROPPING_READS_PAST = Bytes::WIDTH + UNGUESSED;
+inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + UNGUESSED - 1;
 inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
 inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 
@@ -76,34 +96,42 @@ inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 //     from      61 62 0A 63 64           lfs  00100
 //     stored    61 62 0A 63 64 ..        the chunk as it is
 //     LF at 2   61 62 0D 0A 63 64        to[2] = CR; from+2 stored at to+3
-// The second LF moves from one place further on, and so on.  The first two
-// are moved without a branch on whether they are there, most chunks having
-// one or none, so that the processor need not guess how many: where there
-// are fewer, place `count` stands in for them (`lfs | past`; with no bit
-// for it, `first` gives the width, which is then `count`), and their moves
-// fall past the end of what counts, where the next stores overwrite them.
-// So it reads up to from + count + ADDING_READS_PAST, and stores up to
-// ADDING_STORES_PAST past its own end (two such moves, with no LF).
+// The second LF moves from one place further on, and so on.  The first
+// UNGUESSED are moved whether they are there or not: where there are
+// fewer, place `count` stands in for them (`lfs | past`; where the chunk
+// fills the mask there is no bit for it, and `first` gives the width,
+// which is then `count`), and their moves fall past the end of what
+// counts, where the next stores overwrite them.  So it reads up to from +
+// count + ADDING_READS_PAST, and stores up to ADDING_STORES_PAST past its
+// own end (UNGUESSED such moves, with no LF).
 VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
                                                  Mask lfs, unsigned count, const Reach& reach)
 {
     PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(lfs, count) == lfs);
     store_within(to, bytes, reach);
     const Mask past = Bytes::bit(count);
-    const Mask second = lfs & (lfs - 1);  // lfs without its lowest place
     std::size_t at = Bytes::first(lfs | past);
     put_within(to + at, CR, reach);
     store_within(to + at + 1, load_within(from + at, reach), reach);
-    at = Bytes::first(second | past);
-    put_within(to + at + 1, CR, reach);
-    store_within(to + at + 2, load_within(from + at, reach), reach);
-    std::size_t added = 2;
-    for (Mask more = second & (second - 1); more; more &= more - 1, ++added) {
+    Mask more = lfs & (lfs - 1);  // lfs without its lowest place
+    std::size_t added = 1;
+    if constexpr (UNGUESSED == 2) {
+        at = Bytes::first(more | past);
+        put_within(to + at + 1, CR, reach);
+        store_within(to + at + 2, load_within(from + at, reach), reach);
+        more &= more - 1;
+        added = 2;
+    }
+    for (; more; more &= more - 1, ++added) {
         at = Bytes::first(more);
         put_within(to + at + added, CR, reach);
         store_within(to + at + added + 1, load_within(from + at, reach), reach);
     }
-    return count + Bytes::count(lfs);
+    // With one move unguessed, `added` counts the LFs, or is 1 for none.
+    if constexpr (UNGUESSED == 2)
+        return count + Bytes::count(lfs);
+    else
+        return count + added - (lfs == 0);
 }
 
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
@@ -114,35 +142,38 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
 //     from      61 0D 0A 62              crs  0010
 //     stored    61 0D 0A 62              the chunk as it is
 //     CR at 1   61 0A 62                 from+2 stored at to+1
-// The second CR's bytes go two places nearer, to the place before it.
-// The first two go without a branch, as in copy_adding_crs: where there
-// are fewer, place `count` stands in for the first and `count + 1` for
-// the second, so that each move stores at `to + count` or past it.  Where
-// the chunk fills the mask and has no place `count + 1` (NEON), the
-// second's places move down one instead (`second >> STRIDE`), and `count`
-// stands in for it there; elsewhere that would cost one more instruction
-// a chunk.  So it reads up to from + count + DROPPING_READS_PAST, and
-// stores up to DROPPING_STORES_PAST past its own end (with one CR).
+// The second CR's bytes go two places nearer, to the place before it, and
+// so on.  The first UNGUESSED go whether they are there or not, as in
+// copy_adding_crs: where there are fewer, place `count` stands in for the
+// first and `count + 1` for the second, so that each move stores at `to +
+// count` or past it.  So it reads up to from + count +
+// DROPPING_READS_PAST, and stores up to DROPPING_STORES_PAST past its own
+// end (with one CR fewer than UNGUESSED).
 VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
                                                    Mask crs, unsigned count, const Reach& reach)
 {
     PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(crs, count) == crs);
     store_within(to, bytes, reach);
     const Mask past = Bytes::bit(count);
-    const Mask second = crs & (crs - 1);
     std::size_t at = Bytes::first(crs | past);
     store_within(to + at, load_within(from + at + 1, reach), reach);
-    if constexpr (Bytes::WIDTH * Bytes::STRIDE < 64)
-        at = std::size_t{Bytes::first(second | past << Bytes::STRIDE)} - 1;
-    else
-        at = Bytes::first(second >> Bytes::STRIDE | past);
-    store_within(to + at, load_within(from + at + 2, reach), reach);
-    std::size_t dropped = 2;
-    for (Mask more = second & (second - 1); more; more &= more - 1, ++dropped) {
+    Mask more = crs & (crs - 1);
+    std::size_t dropped = 1;
+    if constexpr (UNGUESSED == 2) {
+        at = Bytes::first(more | past << Bytes::STRIDE);
+        store_within(to + at - 1, load_within(from + at + 1, reach), reach);
+        more &= more - 1;
+        dropped = 2;
+    }
+    for (; more; more &= more - 1, ++dropped) {
         at = Bytes::first(more);
         store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
     }
-    return count - Bytes::count(crs);
+    // With one move unguessed, `dropped` counts the CRs, or is 1 for none.
+    if constexpr (UNGUESSED == 2)
+        return count - Bytes::count(crs);
+    else
+        return count - dropped + (crs == 0);
 }
 
 // Stores at `to` the `count` bytes at `from`, whose first WIDTH are

@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+#include <bit>
+
 #define AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 namespace avx2 {
@@ -59,6 +61,18 @@ struct Bytes {
 
 namespace sse2 {
 
+// How many bits each byte value has.
+struct BitsInByte {
+    unsigned char of[256];
+    constexpr BitsInByte() : of{}
+    {
+        for (unsigned value = 0; value < 256; ++value)
+            of[value] = static_cast<unsigned char>(std::popcount(value));
+    }
+    constexpr unsigned operator[](Mask byte) const { return of[byte]; }
+};
+inline constexpr BitsInByte BITS_IN{};
+
 struct Bytes {
     static constexpr unsigned WIDTH = 16;
     static constexpr unsigned STRIDE = 1;
@@ -84,16 +98,12 @@ struct Bytes {
         return static_cast<unsigned>(__builtin_ctzll(places));
     }
     // Without POPCNT, the compiler's own count is a call into its runtime
-    // library; the 16 bits of a mask of this width are counted in place,
-    // in pairs, nibbles and bytes.
+    // library; the 16 bits of a mask of this width are counted a byte at a
+    // time from a table.
     static unsigned count(Mask places)
     {
         PRECONDITION_CHECK(places <= PLACES);
-        auto bits = static_cast<std::uint32_t>(places);
-        bits -= bits >> 1 & 0x5555;
-        bits = (bits & 0x3333) + (bits >> 2 & 0x3333);
-        bits = (bits + (bits >> 4)) & 0x0F0F;
-        return (bits + (bits >> 8)) & 0x1F;
+        return BITS_IN[places & 0xFF] + BITS_IN[places >> 8];
     }
     static Mask below(Mask bits, unsigned end) { return bits & ((Mask{1} << end) - 1); }
     static Mask bit(unsigned place) { return Mask{1} << place; }
