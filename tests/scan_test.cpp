@@ -217,20 +217,56 @@ TEST_P(Scans, AgreeInEveryPairOfModes)
                 }
 }
 
-// The programs take the best path this processor has: it can take that
-// one and none that comes before it, the fastest first; and every
-// processor takes the portable one.
-TEST(FastPaths, TheBestIsTheFastestThisProcessorTakes)
+// The path that a processor takes, by what it has: avx2 only with all
+// four of the instructions that its scan uses, sse2 on every other x86-64
+// processor, neon on every aarch64 one, the portable path elsewhere.
+TEST(FastPaths, TheBestIsTheOneTheProcessorHasEverythingFor)
 {
-    const FastPath best = best_fast_path();
-    EXPECT_TRUE(can_take(best)) << name_of(best);
-    for (FastPath path : EVERY_FAST_PATH) {
-        if (path == best) break;
-        EXPECT_FALSE(can_take(path)) << name_of(path) << " comes before " << name_of(best);
-    }
-    EXPECT_TRUE(can_take(FastPath::portable));
+    struct Row {
+        const char* processor;
+        Features features;
+        const char* best;
+    };
+    const Row rows[] = {
+        {"AVX2 with BMI1, BMI2 and POPCNT",
+         {.sse2 = true, .avx2 = true, .bmi1 = true, .bmi2 = true, .popcnt = true},
+         "avx2"},
+        {"AVX2 without BMI2", {.sse2 = true, .avx2 = true, .bmi1 = true, .popcnt = true}, "sse2"},
+        {"AVX2 without BMI1", {.sse2 = true, .avx2 = true, .bmi2 = true, .popcnt = true}, "sse2"},
+        {"AVX2 without POPCNT", {.sse2 = true, .avx2 = true, .bmi1 = true, .bmi2 = true}, "sse2"},
+        {"BMI1, BMI2 and POPCNT without AVX2",
+         {.sse2 = true, .bmi1 = true, .bmi2 = true, .popcnt = true},
+         "sse2"},
+        {"SSE2 and POPCNT", {.sse2 = true, .popcnt = true}, "sse2"},
+        {"SSE2 alone", {.sse2 = true}, "sse2"},
+        {"NEON", {.neon = true}, "neon"},
+        {"nothing of these", {}, "portable"},
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(name_of(best_fast_path_for(row.features)), row.best) << row.processor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2), fast_path_name);
+// Which paths a processor can take: the portable one always, the others
+// with all they need.
+TEST(FastPaths, EachPathNeedsAllItsInstructions)
+{
+    const Features nothing{};
+    const Features haswell{.sse2 = true, .avx2 = true, .bmi1 = true, .bmi2 = true, .popcnt = true};
+    const Features core2{.sse2 = true};
+    const Features cortex_a72{.neon = true};
+    EXPECT_TRUE(can_take(nothing, FastPath::portable));
+    EXPECT_FALSE(can_take(nothing, FastPath::sse2));
+    EXPECT_TRUE(can_take(haswell, FastPath::avx2));
+    EXPECT_TRUE(can_take(haswell, FastPath::sse2));
+    EXPECT_TRUE(can_take(haswell, FastPath::portable));
+    EXPECT_FALSE(can_take(haswell, FastPath::neon));
+    EXPECT_FALSE(can_take(core2, FastPath::avx2));
+    EXPECT_TRUE(can_take(core2, FastPath::sse2));
+    EXPECT_TRUE(can_take(cortex_a72, FastPath::neon));
+    EXPECT_FALSE(can_take(cortex_a72, FastPath::sse2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2, FastPath::neon),
+                         fast_path_name);
 
 }  // namespace

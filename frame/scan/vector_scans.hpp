@@ -78,3 +78,14 @@ namespace sse2 {
 }  // namespace sse2
 
 #endif
+
+#if FAST_PATHS_NEON
+
+namespace neon {
+#define VECTOR_TARGET
+#include "chunk.inl"
+#include "vector_scan.inl"
+#undef VECTOR_TARGET
+}  // namespace neon
+
+#endif

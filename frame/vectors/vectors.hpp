@@ -37,14 +37,21 @@
 #if FAST_PATHS_X86
 #include "x86_vectors.hpp"
 #endif
+#if FAST_PATHS_NEON
+#include "neon_vectors.hpp"
+#endif
 
-#if FAST_PATHS_X86
+#if FAST_PATHS_X86 || FAST_PATHS_NEON
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
 #include "mailbox_bytes.hpp"
+
+#endif
+
+#if FAST_PATHS_X86
 
 namespace avx2 {
 #define VECTOR_TARGET AVX2_TARGET
@@ -57,5 +64,15 @@ namespace sse2 {
 #include "text_by_vectors.inl"
 #undef VECTOR_TARGET
 }  // namespace sse2
+
+#endif
+
+#if FAST_PATHS_NEON
+
+namespace neon {
+#define VECTOR_TARGET
+#include "text_by_vectors.inl"
+#undef VECTOR_TARGET
+}  // namespace neon
 
 #endif
