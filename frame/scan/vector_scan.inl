@@ -280,7 +280,7 @@ class VectorScan {
         const Mask text = Bytes::PLACES & ~control_as & ~crs;
         if (!text) {
             // The run goes on through the chunk, or CRs alone.
-            run.length += Bytes::count(control_as);
+            run.length += TEXT_IN ? Bytes::count(control_as) : CHUNK;
             if (control_as) run.skipping = false;
             return true;
         }
@@ -292,8 +292,10 @@ class VectorScan {
             store_within(room_.out, values.control_a, reach_in_window());
             room_.out += run.length;
         }
+        // The bytes after the last byte of text are the held run's, and the
+        // CRs among them in text reading.
         const unsigned kept = up_to_last(text);
-        run.length = Bytes::count(down_from(control_as, kept));
+        run.length = TEXT_IN ? Bytes::count(down_from(control_as, kept)) : CHUNK - kept;
         Mask dropped = crs;
         Mask preceded = run_ends;
         if (AFTER == AfterRun::line_ends_dropped) {
@@ -346,53 +348,94 @@ class VectorScan {
 
     // Whole chunks of text from `from`, with no control-A or 0x1A, while
     // the window and the room hold them, four at a time; gives where they
-    // end.  Their line ends move without a branch on how many there are,
-    // since in ordinary text the processor cannot guess that; four chunks
-    // in a row with nothing to move are a long line, whose chunks then go
-    // in a loop of their own, where it can.
+    // end.  Four chunks are looked at for a stop with one branch, and their
+    // line ends move without a branch on how many there are, since in
+    // ordinary text the processor cannot guess that; four chunks in a row
+    // with nothing to move are a long line, whose chunks then go in a loop
+    // of their own, where it can.
     VECTOR_TARGET const char8_t* move_text_chunks(const char8_t* from, const char8_t* last)
     {
         constexpr unsigned AT_ONCE = 4;
         constexpr std::ptrdiff_t AHEAD = (AT_ONCE - 1) * std::ptrdiff_t{CHUNK};
         constexpr std::ptrdiff_t STORES = AT_ONCE * std::ptrdiff_t{CHUNK} * (TEXT_OUT ? 2 : 1) + STORES_PAST;
         const Values values;
+        const Reach reach = reach_in_window();
         char8_t* to = room_.out;
         while (last - from >= AHEAD && room_.end() - to >= STORES) {
-            std::ptrdiff_t apart = to - from;
-            if (!move_chunk(values, from, to) || !move_chunk(values, from, to) ||
-                !move_chunk(values, from, to) || !move_chunk(values, from, to))
+            const Bytes::Vector first = load_within(from, reach);
+            const Bytes::Vector second = load_within(from + CHUNK, reach);
+            const Bytes::Vector third = load_within(from + 2 * CHUNK, reach);
+            const Bytes::Vector fourth = load_within(from + 3 * CHUNK, reach);
+            if (!Bytes::none(Bytes::either(Bytes::either(stops_in(values, first), stops_in(values, second)),
+                                           Bytes::either(stops_in(values, third), stops_in(values, fourth)))))
                 break;
-            if (to - from != apart) continue;
-            for (; from <= last && to <= room_.safe; from += CHUNK, to += CHUNK) {
-                const Bytes::Vector bytes = load_within(from, reach_in_window());
-                Bytes::Vector any = Bytes::either(Bytes::equal(bytes, values.control_a),
-                                                  Bytes::equal(bytes, TEXT_OUT ? values.lf : values.cr));
-                if (TEXT_IN) any = Bytes::either(any, Bytes::equal(bytes, values.ctrl_z));
-                if (!Bytes::none(any)) break;
-                store_within(to, bytes, reach_in_window());
-            }
+            const std::ptrdiff_t apart = to - from;
+            to += move_text_chunk(values, from, to, first, reach);
+            to += move_text_chunk(values, from + CHUNK, to, second, reach);
+            to += move_text_chunk(values, from + 2 * CHUNK, to, third, reach);
+            to += move_text_chunk(values, from + 3 * CHUNK, to, fourth, reach);
+            from += AT_ONCE * CHUNK;
+            if (to - from == apart) move_long_line(values, from, to, last);
         }
-        while (from <= last && to <= room_.safe && move_chunk(values, from, to)) {
+        for (; from <= last && to <= room_.safe; from += CHUNK) {
+            const Bytes::Vector bytes = load_within(from, reach);
+            if (!Bytes::none(stops_in(values, bytes))) break;
+            to += move_text_chunk(values, from, to, bytes, reach);
         }
         room_.out = to;
         return from;
     }
 
-    // One chunk of text from `from` to `to`, each moved past it; false,
-    // with nothing moved, at a chunk with a control-A or a 0x1A.
-    VECTOR_TARGET bool move_chunk(const Values& values, const char8_t*& from, char8_t*& to)
+    // The bytes of a chunk of text that stop it: its control-A bytes, and a
+    // 0x1A in text reading.
+    VECTOR_TARGET static Bytes::Vector stops_in(const Values& values, Bytes::Vector bytes)
     {
+        const Bytes::Vector control_as = Bytes::equal(bytes, values.control_a);
+        return TEXT_IN ? Bytes::either(control_as, Bytes::equal(bytes, values.ctrl_z)) : control_as;
+    }
+
+    // The bytes of a chunk of a long line that end the line or need a
+    // look: its stops, and the line ends that the modes translate.
+    VECTOR_TARGET static Bytes::Vector line_stops_in(const Values& values, Bytes::Vector bytes)
+    {
+        return Bytes::either(stops_in(values, bytes), Bytes::equal(bytes, TEXT_OUT ? values.lf : values.cr));
+    }
+
+    // Stores the chunk of text at `from`, whose bytes are `bytes`, at `to`
+    // with the modes' translation; gives how many bytes it stored.
+    VECTOR_TARGET static std::size_t move_text_chunk(const Values& values, const char8_t* from, char8_t* to,
+                                                     Bytes::Vector bytes, const Reach& reach)
+    {
+        if (TEXT_OUT) return copy_adding_crs(to, from, bytes, Bytes::where(bytes, values.lf), CHUNK, reach);
+        return copy_dropping_crs(to, from, bytes, Bytes::where(bytes, values.cr), CHUNK, reach);
+    }
+
+    // The chunks of a long line from `from` to `to`, while they have
+    // nothing to move and the window and the room hold them, in a loop of
+    // their own; 32 bytes a turn, so that on the narrower widths the loop
+    // costs no more than on the wider.
+    VECTOR_TARGET void move_long_line(const Values& values, const char8_t*& from, char8_t*& to,
+                                      const char8_t* last)
+    {
+        constexpr unsigned PER_TURN = CHUNK >= 32 ? 1 : 2;
+        static_assert(PER_TURN * CHUNK >= 32);
+        constexpr std::ptrdiff_t AHEAD = (PER_TURN - 1) * std::ptrdiff_t{CHUNK};
         const Reach reach = reach_in_window();
-        const Bytes::Vector bytes = load_within(from, reach);
-        Bytes::Vector stops = Bytes::equal(bytes, values.control_a);
-        if (TEXT_IN) stops = Bytes::either(stops, Bytes::equal(bytes, values.ctrl_z));
-        if (!Bytes::none(stops)) return false;
-        if (TEXT_OUT)
-            to += copy_adding_crs(to, from, bytes, Bytes::where(bytes, values.lf), CHUNK, reach);
-        else
-            to += copy_dropping_crs(to, from, bytes, Bytes::where(bytes, values.cr), CHUNK, reach);
-        from += CHUNK;
-        return true;
+        // How far the first chunk of a turn is from the last place where a
+        // chunk can start, in the window and in the room.
+        for (std::ptrdiff_t left = std::min(last - from, room_.safe - to); left >= AHEAD;
+             left -= PER_TURN * CHUNK, from += PER_TURN * CHUNK, to += PER_TURN * CHUNK) {
+            const Bytes::Vector first = load_within(from, reach);
+            Bytes::Vector any = line_stops_in(values, first);
+            Bytes::Vector second;
+            if constexpr (PER_TURN == 2) {
+                second = load_within(from + CHUNK, reach);
+                any = Bytes::either(any, line_stops_in(values, second));
+            }
+            if (!Bytes::none(any)) return;
+            store_within(to, first, reach);
+            if constexpr (PER_TURN == 2) store_within(to + CHUNK, second, reach);
+        }
     }
 
     // When nothing is pending in the output's block and the window holds
