@@ -5,6 +5,7 @@
 
 #include "stream_internal.hpp"
 #include "text_mode.hpp"
+#include "vectors/bound_checks.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -378,6 +379,8 @@ std::size_t straight_room(const MailboxStream& stream, const char8_t* stored_to)
 
 void write_straight(MailboxStream& stream, const char8_t* data, std::size_t count)
 {
+    PRECONDITION_CHECK(!stream.failed &&
+                       count == static_cast<std::size_t>(block_end(stream) - stream.write_start));
     // The write-out's window over the caller's bytes for this once: it only
     // reads them, and starts the window over the block again after them.
     stream.write_start = const_cast<char8_t*>(data);

@@ -9,7 +9,7 @@
 // with the chunk-level DOS text rule (text_by_vectors.inl).  Between the
 // steps, whole chunks go in one go:
 //   - text alone, the most of any mailbox, four chunks at a time
-//     (`move_text_chunks`);
+//     (text_chunks.inl);
 //   - with `copy_writing_runs`, chunks with runs in them too
 //     (`move_mail`), where the scan carries out the filter's run policy
 //     itself: bit operations over the chunk find the few bytes that are
@@ -22,22 +22,24 @@
 // call: a short line between two runs costs a few instructions.
 //
 // The protocol between the steps, which the states call in turn:
-//   - Between two steps the chunk holds the input at the scan's place,
-//     `chunk_.at`, with its places of the bytes that matter; the place is
-//     before the chunk's end, but at the end of the input, where the chunk
-//     is empty.  The room holds one chunk's steps from `room_.out`.
-//   - A held run is a run of control-A bytes that the chunks moved in
-//     bulk ended in: its bytes so far are counted in `held_run_`, not yet
-//     written, and the rest, if any, is at the scan's place.  Only
-//     `count_run` takes it.
-//   - `copy_to_run` and `copy_writing_runs` give true where a run starts:
-//     at a control-A at the scan's place, or with a held run; false at the
-//     end of the input.  Whole chunks in bulk stop among the line ends
-//     after a run that they wrote, where they drop them, and the chunk
-//     after them goes on dropping (`skipping`) before it looks for text.
-//   - `count_run` gives the run's length, the held run's with the rest,
-//     and leaves the place at the byte after it; `peek` and `end_run` then
-//     work at that place, and `put_run` and `put` store at `room_.out`.
+//   - Between two steps the chunk holds the input from the scan's place
+//     (`chunk_.at`), with the places of its bytes that matter; the place is
+//     before the chunk's end (`chunk_.limit`) but at the end of the input,
+//     where the chunk is empty.  The room holds one chunk's steps from
+//     `room_.out` (output_room.hpp).
+//   - A held run: the chunks moved in bulk (`move_mail`) ended in a run of
+//     control-A bytes.  Its length so far is in `held_run_`, not yet
+//     written, and the rest of it, if any, starts at the scan's place;
+//     only `count_run` takes it.
+//   - The chunks moved in bulk may also end among the LFs after a run they
+//     wrote, which they drop (`skipping`): the chunk after them goes on
+//     dropping them before `copy` looks for text.
+//   - `copy_to_run` and `copy_writing_runs` give true at a run, a
+//     control-A at the scan's place or a held run, and false at the end of
+//     the input.  `count_run` gives the run's length, the held run's and
+//     the rest's, and leaves the place at the byte after it; `peek` looks
+//     at that place, `end_run` drops the LFs from it or puts an LF, and
+//     `put_run` and `put` store at `room_.out`.
 //
 // The margins are derived below from what the steps read and store: the
 // chunk's READ_AHEAD, and the output's CHUNK_ROOM (output_room.hpp).
@@ -65,6 +67,7 @@ class VectorScan {
         scan_margins::most_stored_for_a_chunk(CHUNK, TEXT_OUT, AFTER) + STORES_PAST;
 
     using Room = OutputRoom<CHUNK_ROOM>;
+    using Text = TextChunks<TEXT_IN, STORES_PAST>;
     static constexpr std::size_t STAGING_SIZE = Room::STAGING_SIZE;
 
     // `tail` and `staging` are the scan's own, of READ_AHEAD and
@@ -132,18 +135,6 @@ class VectorScan {
     }
 
   private:
-    // The bytes that matter, in each of a chunk's places.
-    struct Values {
-        VECTOR_TARGET Values()
-            : control_a(Bytes::all(CONTROL_A)),
-              lf(Bytes::all(LF)),
-              cr(Bytes::all(CR)),
-              ctrl_z(Bytes::all(CTRL_Z))
-        {
-        }
-        Bytes::Vector control_a, lf, cr, ctrl_z;
-    };
-
     // A run that whole chunks in bulk are in (its bytes so far), and
     // whether they are among the LFs after one, which are dropped.
     struct InRun {
@@ -243,7 +234,7 @@ class VectorScan {
         const Values values;
         InRun run;
         for (;;) {
-            start = move_text_chunks(start, last);
+            start = Text::move_chunks(values, start, last, room_, reach_in_window());
             if (!RUNS) break;
             // Chunks with runs in them, or in a run or the line ends after
             // it, from the one that stopped the text.  A held run longer
@@ -344,98 +335,6 @@ class VectorScan {
             after = (after & ~crs) | ((row + (after & crs)) & ~row);
         }
         return after & text;
-    }
-
-    // Whole chunks of text from `from`, with no control-A or 0x1A, while
-    // the window and the room hold them, four at a time; gives where they
-    // end.  Four chunks are looked at for a stop with one branch, and their
-    // line ends move without a branch on how many there are, since in
-    // ordinary text the processor cannot guess that; four chunks in a row
-    // with nothing to move are a long line, whose chunks then go in a loop
-    // of their own, where it can.
-    VECTOR_TARGET const char8_t* move_text_chunks(const char8_t* from, const char8_t* last)
-    {
-        constexpr unsigned AT_ONCE = 4;
-        constexpr std::ptrdiff_t AHEAD = (AT_ONCE - 1) * std::ptrdiff_t{CHUNK};
-        constexpr std::ptrdiff_t STORES = AT_ONCE * std::ptrdiff_t{CHUNK} * (TEXT_OUT ? 2 : 1) + STORES_PAST;
-        const Values values;
-        const Reach reach = reach_in_window();
-        char8_t* to = room_.out;
-        while (last - from >= AHEAD && room_.end() - to >= STORES) {
-            const Bytes::Vector first = load_within(from, reach);
-            const Bytes::Vector second = load_within(from + CHUNK, reach);
-            const Bytes::Vector third = load_within(from + 2 * CHUNK, reach);
-            const Bytes::Vector fourth = load_within(from + 3 * CHUNK, reach);
-            if (!Bytes::none(Bytes::either(Bytes::either(stops_in(values, first), stops_in(values, second)),
-                                           Bytes::either(stops_in(values, third), stops_in(values, fourth)))))
-                break;
-            const std::ptrdiff_t apart = to - from;
-            to += move_text_chunk(values, from, to, first, reach);
-            to += move_text_chunk(values, from + CHUNK, to, second, reach);
-            to += move_text_chunk(values, from + 2 * CHUNK, to, third, reach);
-            to += move_text_chunk(values, from + 3 * CHUNK, to, fourth, reach);
-            from += AT_ONCE * CHUNK;
-            if (to - from == apart) move_long_line(values, from, to, last);
-        }
-        for (; from <= last && to <= room_.safe; from += CHUNK) {
-            const Bytes::Vector bytes = load_within(from, reach);
-            if (!Bytes::none(stops_in(values, bytes))) break;
-            to += move_text_chunk(values, from, to, bytes, reach);
-        }
-        room_.out = to;
-        return from;
-    }
-
-    // The bytes of a chunk of text that stop it: its control-A bytes, and a
-    // 0x1A in text reading.
-    VECTOR_TARGET static Bytes::Vector stops_in(const Values& values, Bytes::Vector bytes)
-    {
-        const Bytes::Vector control_as = Bytes::equal(bytes, values.control_a);
-        return TEXT_IN ? Bytes::either(control_as, Bytes::equal(bytes, values.ctrl_z)) : control_as;
-    }
-
-    // The bytes of a chunk of a long line that end the line or need a
-    // look: its stops, and the line ends that the modes translate.
-    VECTOR_TARGET static Bytes::Vector line_stops_in(const Values& values, Bytes::Vector bytes)
-    {
-        return Bytes::either(stops_in(values, bytes), Bytes::equal(bytes, TEXT_OUT ? values.lf : values.cr));
-    }
-
-    // Stores the chunk of text at `from`, whose bytes are `bytes`, at `to`
-    // with the modes' translation; gives how many bytes it stored.
-    VECTOR_TARGET static std::size_t move_text_chunk(const Values& values, const char8_t* from, char8_t* to,
-                                                     Bytes::Vector bytes, const Reach& reach)
-    {
-        if (TEXT_OUT) return copy_adding_crs(to, from, bytes, Bytes::where(bytes, values.lf), CHUNK, reach);
-        return copy_dropping_crs(to, from, bytes, Bytes::where(bytes, values.cr), CHUNK, reach);
-    }
-
-    // The chunks of a long line from `from` to `to`, while they have
-    // nothing to move and the window and the room hold them, in a loop of
-    // their own; 32 bytes a turn, so that on the narrower widths the loop
-    // costs no more than on the wider.
-    VECTOR_TARGET void move_long_line(const Values& values, const char8_t*& from, char8_t*& to,
-                                      const char8_t* last)
-    {
-        constexpr unsigned PER_TURN = CHUNK >= 32 ? 1 : 2;
-        static_assert(PER_TURN * CHUNK >= 32);
-        constexpr std::ptrdiff_t AHEAD = (PER_TURN - 1) * std::ptrdiff_t{CHUNK};
-        const Reach reach = reach_in_window();
-        // How far the first chunk of a turn is from the last place where a
-        // chunk can start, in the window and in the room.
-        for (std::ptrdiff_t left = std::min(last - from, room_.safe - to); left >= AHEAD;
-             left -= PER_TURN * CHUNK, from += PER_TURN * CHUNK, to += PER_TURN * CHUNK) {
-            const Bytes::Vector first = load_within(from, reach);
-            Bytes::Vector any = line_stops_in(values, first);
-            Bytes::Vector second;
-            if constexpr (PER_TURN == 2) {
-                second = load_within(from + CHUNK, reach);
-                any = Bytes::either(any, line_stops_in(values, second));
-            }
-            if (!Bytes::none(any)) return;
-            store_within(to, first, reach);
-            if constexpr (PER_TURN == 2) store_within(to + CHUNK, second, reach);
-        }
     }
 
     // When nothing is pending in the output's block and the window holds

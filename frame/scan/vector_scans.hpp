@@ -66,6 +66,7 @@ constexpr std::size_t most_stored_for_a_chunk(unsigned chunk, bool text_out, Aft
 namespace avx2 {
 #define VECTOR_TARGET AVX2_TARGET
 #include "chunk.inl"
+#include "text_chunks.inl"
 #include "vector_scan.inl"
 #undef VECTOR_TARGET
 }  // namespace avx2
@@ -73,6 +74,7 @@ namespace avx2 {
 namespace sse2 {
 #define VECTOR_TARGET
 #include "chunk.inl"
+#include "text_chunks.inl"
 #include "vector_scan.inl"
 #undef VECTOR_TARGET
 }  // namespace sse2
@@ -84,6 +86,7 @@ namespace sse2 {
 namespace neon {
 #define VECTOR_TARGET
 #include "chunk.inl"
+#include "text_chunks.inl"
 #include "vector_scan.inl"
 #undef VECTOR_TARGET
 }  // namespace neon

@@ -221,8 +221,9 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
                                                    std::size_t (*rest)(char8_t*, std::size_t))
 {
     constexpr std::size_t WIDTH = Bytes::WIDTH;
-    constexpr std::size_t SIDE = 2 * WIDTH + 2;
-    static_assert(WIDTH + DROPPING_READS_PAST <= SIDE);
+    // A chunk and what its step reads past it: the next chunk, and a byte
+    // or two more.
+    constexpr std::size_t SIDE = WIDTH + DROPPING_READS_PAST;
     if (count < SIDE) return rest(data, count);
     const Bytes::Vector crs = Bytes::all(CR);
     alignas(WIDTH) char8_t side[SIDE];
@@ -242,8 +243,7 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
         } else {
             Bytes::store(side, chunk);
             Bytes::store(side + WIDTH, following);
-            side[2 * WIDTH] = raw[2 * WIDTH];
-            side[2 * WIDTH + 1] = raw[2 * WIDTH + 1];
+            for (std::size_t at = 2 * WIDTH; at < SIDE; ++at) side[at] = raw[at];
             next += copy_dropping_crs(next, side, chunk, marks, Bytes::WIDTH, reach);
         }
         chunk = following;
