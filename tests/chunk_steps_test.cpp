@@ -9,6 +9,7 @@
 
 #include "fast_path_tests.hpp"
 #include "hex_bytes.hpp"
+#include "text_mode.hpp"
 #include "vectors/vectors.hpp"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,31 @@ TEST_P(ChunkSteps, MovingDropsAndAddsAtThePlaces)
                                      mask_of(row.preceded, *steps), row.added, reach);
         ASSERT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(want.size())) << row.what;
         EXPECT_EQ(stored(out, want.size()), want) << row.what;
+    }
+}
+
+// The text writing of a span into a block, chunk after chunk, as far as
+// the room holds them: LFs alone, LFs after every byte and none, into a
+// room of every size, so that a chunk that stores the most starts where
+// the room is least.
+TEST_P(ChunkSteps, AddingCrsIntoARoomOfEverySize)
+{
+    for (const char* row : {"0A*100", "410A*50", "41*100"}) {
+        const std::string text = bytes(row);
+        std::string all;
+        for (char c : text) all += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (std::size_t room = 1; room <= all.size() + 2; ++room) {
+            std::vector<char8_t> span(text.begin(), text.end());
+            std::vector<char8_t> block(room);
+            const char8_t* data = span.data();
+            char8_t* out =
+                add_crs_into(path(), block.data(), block.data() + room, data, span.data() + span.size());
+            const std::string taken = text.substr(0, static_cast<std::size_t>(data - span.data()));
+            std::string want;
+            for (char c : taken) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            ASSERT_EQ(stored(block, static_cast<std::size_t>(out - block.data())), want)
+                << row << ", room " << room;
+        }
     }
 }
 

@@ -142,6 +142,28 @@ TEST_P(Scans, AgreeOnLongRuns)
             expect_both_scans_agree(row, "long runs, " + std::to_string(row.size()) + " bytes", block);
 }
 
+// The chunks that store the most, each after a run held from the chunk
+// before: for tolvane a byte of text and LFs that each get a CR, for
+// merisk runs of one byte between bytes of text, an LF after each.  The
+// rows stand at every place of a chunk, and the blocks end at every place
+// around the output's room, so that such a chunk starts where the room is
+// least.
+TEST_P(Scans, AgreeWhereAChunkStoresTheMost)
+{
+    const std::size_t width = path() == FastPath::avx2 ? 32 : 16;
+    const std::string run = std::string(width, '\x01');
+    std::string mail;
+    for (std::size_t before = 0; before <= width; ++before) {
+        mail += text(before) + run + "A" + std::string(width - 1, '\n');
+        mail += text(before) + run;
+        for (std::size_t n = 0; n < width / 2; ++n) mail += "A\x01";
+        mail += "A";
+    }
+    mail += text(100);
+    for (std::size_t block = 2 * width; block <= 2 * width + 300; ++block)
+        expect_both_scans_agree(mail, "the most a chunk stores", block);
+}
+
 // A block's worth of text that needs nothing changed is written straight
 // from the input's block; a byte that matters anywhere in it, or an output
 // that does not end at a block's place, keeps it in the copy.

@@ -17,6 +17,8 @@
 // or a span written into a block, as far as whole chunks go, and leave the
 // rest to the portable twin.
 
+// The masks as the scan takes them apart, over the width's stride.
+//
 // Every bit of the places at `place` and after it, those past the chunk
 // too; `place` is in the chunk.
 VECTOR_TARGET inline Mask at_or_after(unsigned place)
@@ -46,6 +48,7 @@ VECTOR_TARGET inline Mask after_each(Mask places) { return places << Bytes::STRI
 // How many places there are up to the last of `places`, which has one.
 VECTOR_TARGET inline unsigned up_to_last(Mask places)
 {
+    PRECONDITION_CHECK(places != 0);
     return (static_cast<unsigned>(std::bit_width(places)) + Bytes::STRIDE - 1) / Bytes::STRIDE;
 }
 
@@ -221,9 +224,11 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
                                                    std::size_t (*rest)(char8_t*, std::size_t))
 {
     constexpr std::size_t WIDTH = Bytes::WIDTH;
-    // A chunk and what its step reads past it: the next chunk, and a byte
-    // or two more.
-    constexpr std::size_t SIDE = WIDTH + DROPPING_READS_PAST;
+    // A chunk with CRs and what its step reads past it: the move of a CR
+    // reads a vector from the place after it, the chunk's end at the
+    // latest, and the moves that stand in for more CRs than it has, one
+    // fewer than UNGUESSED, read further (DROPPING_READS_PAST).
+    constexpr std::size_t SIDE = UNGUESSED > 1 ? WIDTH + DROPPING_READS_PAST : 2 * WIDTH;
     if (count < SIDE) return rest(data, count);
     const Bytes::Vector crs = Bytes::all(CR);
     alignas(WIDTH) char8_t side[SIDE];
@@ -231,9 +236,10 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
     char8_t* next = data;
     char8_t* raw = data;
     char8_t* const end = data + count;
-    Bytes::Vector chunk = Bytes::load(raw);
+    const Reach in_load = {end, end};
+    Bytes::Vector chunk = load_within(raw, in_load);
     for (; end - raw >= static_cast<std::ptrdiff_t>(SIDE); raw += WIDTH) {
-        Bytes::Vector following = Bytes::load(raw + WIDTH);
+        Bytes::Vector following = load_within(raw + WIDTH, in_load);
         Mask marks = Bytes::where(chunk, crs);
         // The stores keep out of the chunk after the next one.
         const Reach reach = {from_side.read_end, raw + 2 * WIDTH};
@@ -241,8 +247,9 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
             store_within(next, chunk, reach);
             next += WIDTH;
         } else {
-            Bytes::store(side, chunk);
-            Bytes::store(side + WIDTH, following);
+            const Reach to_side = {nullptr, side + SIDE};
+            store_within(side, chunk, to_side);
+            store_within(side + WIDTH, following, to_side);
             for (std::size_t at = 2 * WIDTH; at < SIDE; ++at) side[at] = raw[at];
             next += copy_dropping_crs(next, side, chunk, marks, Bytes::WIDTH, reach);
         }
@@ -250,7 +257,7 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
     }
     // The chunk at `raw` as it was, before the stores of the one before
     // reached it, and then the rest as it stands.
-    Bytes::store(raw, chunk);
+    store_within(raw, chunk, in_load);
     auto left = static_cast<std::size_t>(end - raw);
     std::size_t kept = rest(raw, left);
     std::memmove(next, raw, kept);
@@ -266,13 +273,19 @@ VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const
                                            const char8_t* end)
 {
     constexpr std::size_t WIDTH = Bytes::WIDTH;
-    constexpr std::ptrdiff_t READS = WIDTH + ADDING_READS_PAST;
-    constexpr std::ptrdiff_t STORES = 2 * WIDTH + ADDING_STORES_PAST;
+    // What the step over a chunk with LFs reads and stores from its start:
+    // the move of an LF reads a vector from its place, the chunk's last at
+    // the latest, and the moves that stand in for more LFs than it has,
+    // one fewer than UNGUESSED, read from its end; with every byte an LF,
+    // the last one's move stores a vector after the chunk's 2 * WIDTH
+    // bytes less one.
+    constexpr std::ptrdiff_t READS = UNGUESSED > 1 ? WIDTH + ADDING_READS_PAST : 2 * WIDTH - 1;
+    constexpr std::ptrdiff_t STORES = std::max(3 * WIDTH - 1, WIDTH + ADDING_STORES_PAST);
     const Bytes::Vector lfs = Bytes::all(LF);
     const Reach reach = {end, out_end};
     const char8_t* from = data;
     for (; end - from >= READS && out_end - out >= STORES; from += WIDTH) {
-        Bytes::Vector bytes = Bytes::load(from);
+        Bytes::Vector bytes = load_within(from, reach);
         Mask marks = Bytes::where(bytes, lfs);
         if (!marks) {
             store_within(out, bytes, reach);

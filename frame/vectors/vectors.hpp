@@ -43,6 +43,7 @@
 
 #if FAST_PATHS_X86 || FAST_PATHS_NEON
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
