@@ -35,6 +35,8 @@ struct Steps {
 };
 
 // The steps of the width in namespace `width`, compiled with its target.
+// The name is a namespace, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define STEPS_OF(width, TARGET)                                                                            \
     namespace width##_steps                                                                                \
     {                                                                                                      \
@@ -66,6 +68,7 @@ struct Steps {
                              width::MOVING_READS_PAST,                                                     \
                              width::MOVING_STORES_PAST};                                                   \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 #if FAST_PATHS_X86
 STEPS_OF(avx2, AVX2_TARGET)

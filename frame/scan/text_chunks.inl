@@ -19,7 +19,7 @@ struct Values {
 template <bool TEXT_IN, std::size_t STORES_PAST>
 struct TextChunks {
     static constexpr bool TEXT_OUT = !TEXT_IN;
-    static constexpr unsigned CHUNK = Bytes::WIDTH;
+    static constexpr std::size_t CHUNK = Bytes::WIDTH;
 
     // Moves the chunks from `from` into `room`, while the window (a chunk
     // may start up to `last`) and the room hold them, four at a time;
@@ -97,7 +97,8 @@ struct TextChunks {
         constexpr unsigned PER_TURN = CHUNK >= 32 ? 1 : 2;
         static_assert(PER_TURN * CHUNK >= 32);
         constexpr std::ptrdiff_t AHEAD = (PER_TURN - 1) * std::ptrdiff_t{CHUNK};
-        for (; left >= AHEAD; left -= PER_TURN * CHUNK, from += PER_TURN * CHUNK, to += PER_TURN * CHUNK) {
+        constexpr std::ptrdiff_t TURN = PER_TURN * std::ptrdiff_t{CHUNK};
+        for (; left >= AHEAD; left -= TURN, from += TURN, to += TURN) {
             const Bytes::Vector first = load_within(from, reach);
             Bytes::Vector any = line_stops_in(values, first);
             Bytes::Vector second;
