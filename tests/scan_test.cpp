@@ -144,7 +144,8 @@ TEST_P(Scans, AgreeOnLongRuns)
 
 // The chunks that store the most, each after a run held from the chunk
 // before: for tolvane a byte of text and LFs that each get a CR, for
-// merisk runs of one byte between bytes of text, an LF after each.  The
+// merisk runs of one byte between bytes of text, an LF after each; and
+// LFs alone for more than four chunks, which tolvane stores as CR LF.  The
 // rows stand at every place of a chunk, and the blocks end at every place
 // around the output's room, so that such a chunk starts where the room is
 // least.
@@ -157,7 +158,7 @@ TEST_P(Scans, AgreeWhereAChunkStoresTheMost)
         mail += text(before) + run + "A" + std::string(width - 1, '\n');
         mail += text(before) + run;
         for (std::size_t n = 0; n < width / 2; ++n) mail += "A\x01";
-        mail += "A";
+        mail += "A" + text(before) + std::string(5 * width, '\n');
     }
     mail += text(100);
     for (std::size_t block = 2 * width; block <= 2 * width + 300; ++block)

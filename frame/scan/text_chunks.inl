@@ -34,7 +34,10 @@ struct TextChunks {
     {
         constexpr unsigned AT_ONCE = 4;
         constexpr std::ptrdiff_t AHEAD = (AT_ONCE - 1) * std::ptrdiff_t{CHUNK};
-        constexpr std::ptrdiff_t STORES = AT_ONCE * std::ptrdiff_t{CHUNK} * (TEXT_OUT ? 2 : 1) + STORES_PAST;
+        // Three chunks stored at their most, and the fourth's reach.
+        constexpr std::ptrdiff_t STORES =
+            (AT_ONCE - 1) * std::ptrdiff_t{CHUNK} * (TEXT_OUT ? 2 : 1) +
+            std::ptrdiff_t{TEXT_OUT ? ADDING_CHUNK_REACH : DROPPING_CHUNK_REACH};
         char8_t* to = room.out;
         while (last - from >= AHEAD && room.end() - to >= STORES) {
             const Bytes::Vector first = load_within(from, reach);

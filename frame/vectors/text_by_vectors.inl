@@ -90,6 +90,16 @@ inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + UNGUESSED - 1
 inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
 inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 
+// How far from `to` the steps over a whole chunk of text may store.  In
+// text writing, with every byte an LF, the last one's move stores a
+// vector after 2 * WIDTH - 1 bytes, and with fewer LFs than UNGUESSED the
+// moves that stand in store one after place WIDTH + UNGUESSED; in text
+// reading every move of a CR stores from a place before WIDTH, and those
+// that stand in from place WIDTH.
+inline constexpr std::size_t ADDING_CHUNK_REACH =
+    std::max(3 * Bytes::WIDTH - 1, 2 * Bytes::WIDTH + UNGUESSED);
+inline constexpr std::size_t DROPPING_CHUNK_REACH = 2 * Bytes::WIDTH;
+
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
 // are `bytes`, with a CR before each LF of `lfs` (places below `count`);
 // gives how many bytes it stored.
@@ -273,14 +283,12 @@ VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const
                                            const char8_t* end)
 {
     constexpr std::size_t WIDTH = Bytes::WIDTH;
-    // What the step over a chunk with LFs reads and stores from its start:
-    // the move of an LF reads a vector from its place, the chunk's last at
-    // the latest, and the moves that stand in for more LFs than it has,
-    // one fewer than UNGUESSED, read from its end; with every byte an LF,
-    // the last one's move stores a vector after the chunk's 2 * WIDTH
-    // bytes less one.
+    // What the step over a chunk with LFs reads from its start: the move
+    // of an LF reads a vector from its place, the chunk's last at the
+    // latest, and the moves that stand in for more LFs than it has, one
+    // fewer than UNGUESSED, read from its end.
     constexpr std::ptrdiff_t READS = UNGUESSED > 1 ? WIDTH + ADDING_READS_PAST : 2 * WIDTH - 1;
-    constexpr std::ptrdiff_t STORES = std::max(3 * WIDTH - 1, WIDTH + ADDING_STORES_PAST);
+    constexpr std::ptrdiff_t STORES = ADDING_CHUNK_REACH;
     const Bytes::Vector lfs = Bytes::all(LF);
     const Reach reach = {end, out_end};
     const char8_t* from = data;
