@@ -158,7 +158,8 @@ TEST_P(Scans, AgreeWhereAChunkStoresTheMost)
         mail += text(before) + run + "A" + std::string(width - 1, '\n');
         mail += text(before) + run;
         for (std::size_t n = 0; n < width / 2; ++n) mail += "A\x01";
-        mail += "A" + text(before) + std::string(5 * width, '\n');
+        mail += 'A';
+        mail += text(before) + std::string(5 * width, '\n');
     }
     mail += text(100);
     for (std::size_t block = 2 * width; block <= 2 * width + 300; ++block)

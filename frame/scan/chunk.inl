@@ -1,7 +1,7 @@
 // The input as the vector scan reads it: one chunk of WIDTH bytes at a
 // time from the input's window, with the places of its bytes that are a
-// control-A, an LF (where the output is text) or a CR (in text reading),
-// and the scan's place in it.  Included by vector_scans.hpp once per
+// control-A, an LF (in binary reading, whose output is text) or a CR (in
+// text reading), and the scan's place in it.  Included by vector_scans.hpp once per
 // width, inside that width's namespace.
 //
 // A chunk is read where it stands in the window while READ_AHEAD bytes are
@@ -104,8 +104,8 @@ class Chunk {
     // SIZE bytes at the end of the window or before a 0x1A.
     unsigned at = 0;
     unsigned limit = 0;
-    // The places of the chunk's control-A bytes, of its LFs (where the
-    // output is text) and of its CRs (in text reading); `stops` has the
+    // The places of the chunk's control-A bytes, of its LFs (in binary
+    // reading) and of its CRs (in text reading); `stops` has the
     // control-A bytes and place `limit` (none where that is past a chunk
     // that fills the mask).
     Mask control_as = 0;

@@ -291,7 +291,9 @@ class VectorScan {
         Mask preceded = run_ends;
         if (AFTER == AfterRun::line_ends_dropped) {
             // The LFs after a run, up to the next other byte, are dropped.
-            // The place of each run's end, added to the row of the LFs,
+            // The place of each run's end, added to the row of the LFs
+            // (each LF's whole field, `widen`: an addition at a field's
+            // lowest bit carries through the whole field, masks.hpp),
             // carries through the row that begins there and clears it; so
             // does a row that the chunk before left open (`skipping`, at
             // place 0).  The places cleared are the LFs dropped, and a carry
@@ -322,8 +324,9 @@ class VectorScan {
     //     control-As  0  1  1  0  0  0  0  1  0    (place 0 first)
     //     after each  0  0  1  1  0  0  0  0  1
     // In text reading a place that lands on a CR goes on to the first byte
-    // after the row of CRs: added to the row, it carries through it and
-    // lands past it (masks.hpp).
+    // after the row of CRs: added to the row of the CRs' whole fields, it
+    // carries through it and lands past it (masks.hpp); a row that runs
+    // out of the chunk carries out of it, as a run that goes on.
     //     CRs         0  0  0  1  1  0  1  0  0
     //     carried     0  0  0  0  0  1  0  0  0    (one on 42)
     //     run ends    0  0  0  0  0  1  0  0  1    42 and 43
