@@ -97,8 +97,8 @@ inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 // reading every move of a CR stores from a place before WIDTH, and those
 // that stand in from place WIDTH.
 inline constexpr std::size_t ADDING_CHUNK_REACH =
-    std::max(3 * Bytes::WIDTH - 1, 2 * Bytes::WIDTH + UNGUESSED);
-inline constexpr std::size_t DROPPING_CHUNK_REACH = 2 * Bytes::WIDTH;
+    std::max(3 * std::size_t{Bytes::WIDTH} - 1, 2 * std::size_t{Bytes::WIDTH} + UNGUESSED);
+inline constexpr std::size_t DROPPING_CHUNK_REACH = 2 * std::size_t{Bytes::WIDTH};
 
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
 // are `bytes`, with a CR before each LF of `lfs` (places below `count`);
