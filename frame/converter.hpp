@@ -41,7 +41,7 @@ enum class Outcome : std::uint8_t {
 // the output, runs the filter and closes both files.  Nothing is opened
 // unless there are exactly two arguments, and no stream is left open.
 // Both streams move `block_size` bytes per call to the host and take
-// `fast_path` (scan/fast_paths.hpp), which tests choose.
+// `fast_path` (vectors/fast_paths.hpp), which tests choose.
 Outcome convert(const ConverterProfile& profile, int argc, const char* const* argv,
                 std::size_t block_size = DEFAULT_BLOCK_SIZE, FastPath fast_path = best_fast_path());
 

@@ -69,14 +69,6 @@ void unlink_open(MailboxStream* stream)
 
 }  // namespace
 
-void start_writing(MailboxStream& stream, std::uint64_t file_size)
-{
-    stream.write_start = stream.block + file_size % stream.capacity;
-    stream.write_pos = stream.write_start;
-    stream.write_end =
-        stream.text || stream.line_buffered ? stream.write_pos : stream.block + stream.capacity;
-}
-
 MailboxStream* open_stream(const char* path, const char* mode, std::size_t block_size, FastPath fast_path)
 {
     ModeRequest request = parse_mode(mode);

@@ -18,12 +18,12 @@
 // copy each byte once, from the input's block to the output's, or not at
 // all, where a block's worth goes to the file straight from the input's
 // block.  The text translation in bulk takes the fast path the stream was
-// opened with (scan/fast_paths.hpp).
+// opened with (vectors/fast_paths.hpp).
 #pragma once
 
 #include "mailbox_bytes.hpp"
 #include "platform.hpp"
-#include "scan/fast_paths.hpp"
+#include "vectors/fast_paths.hpp"
 
 #include <cstddef>
 
@@ -36,15 +36,11 @@ constexpr int END_OF_INPUT = -1;
 constexpr std::size_t DEFAULT_BLOCK_SIZE = platform::BLOCK_SIZE;
 
 struct MailboxStream {
-    // Read window: the bytes of the last load not yet delivered, from
-    // `read_pos` to `load_end`.  Those up to `read_end` are ready for the
-    // fast path: in text mode they have had their CRs dropped in place and
-    // end before a 0x1A, so the fast path is the same in both modes.  A
-    // text load arrives untranslated (`read_end` at its start), so that the
-    // filters' scans can translate it on their way to the output (the
-    // portable scan's steps take it as it stands, stream_internal.hpp); the
-    // slow path translates the rest when a byte is read.  Null while the
-    // stream is not being read.
+    // Read window: `read_pos` to `load_end` is what is left of the last
+    // load, and `read_pos` to `read_end` is ready to deliver as it stands
+    // (in text mode: its CRs dropped, and before any 0x1A).  A text load
+    // arrives with nothing ready, for the scans to translate on their way
+    // to the output.  Null while the stream is not being read.
     const char8_t* read_pos = nullptr;
     const char8_t* read_end = nullptr;
     const char8_t* load_end = nullptr;

@@ -1,10 +1,11 @@
 // The slow paths of a mailbox stream: loading the block and the text
-// translation of a load, storing bytes with the text translation and
-// writing the block out, moving spans, and the windows that the vector
-// scan takes over.
+// translation of a load, the write window from its start to the
+// write-out, storing bytes with the text translation, moving spans, and
+// the windows that the vector scan takes over.
 
 #include "stream_internal.hpp"
 #include "text_mode.hpp"
+#include "vectors/bound_checks.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -98,6 +99,13 @@ void reopen_fast_path(MailboxStream& stream)
 
 }  // namespace
 
+void start_writing(MailboxStream& stream, std::uint64_t file_size)
+{
+    stream.write_start = stream.block + file_size % stream.capacity;
+    stream.write_pos = stream.write_start;
+    stream.write_end = stream.text || stream.line_buffered ? stream.write_pos : block_end(stream);
+}
+
 bool ready_to_write(MailboxStream& stream)
 {
     if (!stream.can_write || stream.failed) return false;
@@ -107,6 +115,8 @@ bool ready_to_write(MailboxStream& stream)
     }
     return true;
 }
+
+bool writing(const MailboxStream& stream) { return stream.can_write && !stream.failed && stream.write_pos; }
 
 bool load_block(MailboxStream& stream)
 {
@@ -166,12 +176,11 @@ int refill_stream(MailboxStream& stream) noexcept
 
 namespace {
 
-// Whether the text up to `stop` can go from the input's window into the
-// output's block in one pass with both modes' translation: from a binary
-// input into a text output, or from a text load as the host gave it into
-// a binary output, and into a file ready to write (a character device is
-// written out at every line end, which `store` looks for).  The stop is
-// one that both modes deliver as it stands.
+// Whether the text up to `stop` goes from the input's window into the
+// output's block in one pass with both modes' translation: the modes
+// differ, the output is a file ready to write (a character device is
+// written out at every line end, which `store` looks for), and both modes
+// deliver `stop` as it stands.
 bool in_one_pass(MailboxStream& input, MailboxStream& output, char8_t stop)
 {
     return input.text != output.text && !output.line_buffered && stop != CR && stop != LF && stop != CTRL_Z &&
@@ -268,7 +277,7 @@ int copy_until(MailboxStream& input, MailboxStream& output, char8_t stop) noexce
     return move_until(input, output, stop) ? *input.read_pos++ : END_OF_INPUT;
 }
 
-std::uint64_t take_all(MailboxStream& input, char8_t byte)
+std::uint64_t count_and_skip(MailboxStream& input, char8_t byte)
 {
     std::uint64_t count = 0;
     for (;;) {
@@ -370,6 +379,8 @@ std::size_t straight_room(const MailboxStream& stream, const char8_t* stored_to)
 
 void write_straight(MailboxStream& stream, const char8_t* data, std::size_t count)
 {
+    PRECONDITION_CHECK(!stream.failed &&
+                       count == static_cast<std::size_t>(block_end(stream) - stream.write_start));
     // The write-out's window over the caller's bytes for this once: it only
     // reads them, and starts the window over the block again after them.
     stream.write_start = const_cast<char8_t*>(data);

@@ -15,6 +15,9 @@ void start_writing(MailboxStream& stream, std::uint64_t file_size);
 // Whether bytes can be stored now: a writable stream that has not failed,
 // in its write phase (read-ahead not yet delivered is dropped).
 bool ready_to_write(MailboxStream& stream);
+// Whether the stream is in its write phase and can take bytes: what
+// `ready_to_write` makes it, unless a write-out has failed since.
+bool writing(const MailboxStream& stream);
 
 // Loads the next block into the read window as the host gave it, without
 // the text translation; false at the end of the input or after a read
@@ -44,7 +47,7 @@ bool move_until(MailboxStream& input, MailboxStream& output, char8_t stop);
 
 // Takes every `byte` at the read position, across loads, and gives how
 // many; a text load is taken untranslated, its CRs passed over.
-std::uint64_t take_all(MailboxStream& input, char8_t byte);
+std::uint64_t count_and_skip(MailboxStream& input, char8_t byte);
 
 // The windows as the vector scan takes them over, so that the stream's own
 // fields keep their rules in this file's functions alone.

@@ -1,7 +1,7 @@
 #include "text_mode.hpp"
 
 #include "mailbox_bytes.hpp"
-#include "scan/vectors.hpp"
+#include "vectors/vectors.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -49,22 +49,29 @@ char8_t* add_crs_portably(char8_t* out, char8_t* out_end, const char8_t*& data, 
 
 std::size_t drop_crs_in_place(FastPath path, char8_t* data, std::size_t count)
 {
+    switch (path) {
 #if FAST_PATHS_X86
-    if (path == FastPath::avx2) return avx2::drop_crs_in_place(data, count, drop_crs_portably);
-    if (path == FastPath::sse2) return sse2::drop_crs_in_place(data, count, drop_crs_portably);
-#else
-    (void)path;
+    case FastPath::avx2: return avx2::drop_crs_in_place(data, count, drop_crs_portably);
+    case FastPath::sse2: return sse2::drop_crs_in_place(data, count, drop_crs_portably);
 #endif
-    return drop_crs_portably(data, count);
+#if FAST_PATHS_NEON
+    case FastPath::neon: return neon::drop_crs_in_place(data, count, drop_crs_portably);
+#endif
+    default: return drop_crs_portably(data, count);
+    }
 }
 
 char8_t* add_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data, const char8_t* end)
 {
+    switch (path) {
 #if FAST_PATHS_X86
-    if (path == FastPath::avx2) out = avx2::add_crs_into(out, out_end, data, end);
-    if (path == FastPath::sse2) out = sse2::add_crs_into(out, out_end, data, end);
-#else
-    (void)path;
+    case FastPath::avx2: out = avx2::add_crs_into(out, out_end, data, end); break;
+    case FastPath::sse2: out = sse2::add_crs_into(out, out_end, data, end); break;
 #endif
+#if FAST_PATHS_NEON
+    case FastPath::neon: out = neon::add_crs_into(out, out_end, data, end); break;
+#endif
+    default: break;
+    }
     return add_crs_portably(out, out_end, data, end);
 }

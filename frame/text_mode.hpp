@@ -2,8 +2,8 @@
 // (0x0D), wherever it stands; text writing stores each LF (0x0A) as CR LF.
 // (A text load also ends before its first 0x1A; the stream cuts it there
 // before it drops the CRs.)  Each fast path has its own way of doing it
-// (scan/fast_paths.hpp), all giving the same bytes: the vector widths a
-// chunk at a time (scan/text_by_vectors.inl, which the vector scan uses
+// (vectors/fast_paths.hpp), all giving the same bytes: the vector widths a
+// chunk at a time (vectors/text_by_vectors.inl, which the vector scan uses
 // too), and the portable twin a span at a time, with memchr between the
 // bytes that matter.
 //
@@ -16,7 +16,7 @@
 // every pass over a byte costs an instruction or more.
 #pragma once
 
-#include "scan/fast_paths.hpp"
+#include "vectors/fast_paths.hpp"
 
 #include <cstddef>
 

@@ -5,6 +5,7 @@
 
 #include "mailbox_bytes.hpp"
 #include "text_mode.hpp"
+#include "vectors/bound_checks.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,7 @@ const char8_t* find(const char8_t* data, char8_t byte, std::size_t count)
 char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
                        const char8_t* end, char8_t stop)
 {
+    PRECONDITION_CHECK(stop != LF);
     // Each byte stores one at least, so no more than the room's worth can
     // be taken, and the stop is looked for no further.
     std::size_t count =
@@ -34,6 +36,7 @@ char8_t* add_crs_until(FastPath path, char8_t* out, char8_t* out_end, const char
 char8_t* drop_crs_into(FastPath path, char8_t* out, char8_t* out_end, const char8_t*& data,
                        const char8_t* end, char8_t stop)
 {
+    PRECONDITION_CHECK(stop != CR && stop != CTRL_Z);
     while (data != end && out != out_end) {
         // As many bytes as the room holds if none were a CR: copied as they
         // are, and their CRs dropped where they now stand.

@@ -1,9 +1,9 @@
-// Runs a test once on each fast path (scan/fast_paths.hpp): AVX2, SSE2
-// and the portable twin, so that every table holds for each.  A path the
-// processor lacks is skipped, and the test output says so.
+// Runs a test once on each fast path (vectors/fast_paths.hpp): AVX2, SSE2,
+// NEON and the portable twin, so that every table holds for each.  A path
+// the processor lacks is skipped, and the test output says so.
 #pragma once
 
-#include "scan/fast_paths.hpp"
+#include "vectors/fast_paths.hpp"
 
 #include <gtest/gtest.h>
 

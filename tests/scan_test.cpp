@@ -1,14 +1,13 @@
 // Every fast path gives the bytes of the portable twin: the vector scan of
-// the avx2 path, which takes the input 32 bytes at a time and whole chunks
-// with their runs in one go, and the text translation of the sse2 path,
-// 16 bytes at a time, against the portable path, a span at a time.  The bytes that matter
-// stand at every place of a chunk and of the next, in rows of their own
-// and in rows of many, and the blocks end at every place around them, so
-// that each path of the vector scan is taken: a chunk read where it
-// stands and one read from its copy at the end of a window, a block's room
-// and the staging across a write-out, runs held from chunk to chunk, and
-// text written straight from the input's block.  A path the processor
-// lacks is skipped.
+// each vector path (avx2 32 bytes at a time, sse2 and neon 16), which
+// takes whole chunks with their runs in one go, against the portable path,
+// a span at a time.  The bytes that matter stand at every place of a
+// chunk and of the next, in rows of their own and in rows of many, and the
+// blocks end at every place around them, so that each path of the vector
+// scan is taken: a chunk read where it stands and one read from its copy
+// at the end of a window, a block's room and the staging across a
+// write-out, runs held from chunk to chunk, and text written straight from
+// the input's block.  A path the processor lacks is skipped.
 
 #include "elm_to_waffle.hpp"
 #include "fast_path_tests.hpp"
@@ -143,6 +142,30 @@ TEST_P(Scans, AgreeOnLongRuns)
             expect_both_scans_agree(row, "long runs, " + std::to_string(row.size()) + " bytes", block);
 }
 
+// The chunks that store the most, each after a run held from the chunk
+// before: for tolvane a byte of text and LFs that each get a CR, for
+// merisk runs of one byte between bytes of text, an LF after each; and
+// LFs alone for more than four chunks, which tolvane stores as CR LF.  The
+// rows stand at every place of a chunk, and the blocks end at every place
+// around the output's room, so that such a chunk starts where the room is
+// least.
+TEST_P(Scans, AgreeWhereAChunkStoresTheMost)
+{
+    const std::size_t width = path() == FastPath::avx2 ? 32 : 16;
+    const std::string run = std::string(width, '\x01');
+    std::string mail;
+    for (std::size_t before = 0; before <= width; ++before) {
+        mail += text(before) + run + "A" + std::string(width - 1, '\n');
+        mail += text(before) + run;
+        for (std::size_t n = 0; n < width / 2; ++n) mail += "A\x01";
+        mail += 'A';
+        mail += text(before) + std::string(5 * width, '\n');
+    }
+    mail += text(100);
+    for (std::size_t block = 2 * width; block <= 2 * width + 300; ++block)
+        expect_both_scans_agree(mail, "the most a chunk stores", block);
+}
+
 // A block's worth of text that needs nothing changed is written straight
 // from the input's block; a byte that matters anywhere in it, or an output
 // that does not end at a block's place, keeps it in the copy.
@@ -170,9 +193,10 @@ TEST_P(Scans, AgreeOnTextWrittenStraight)
 }
 
 // The filters over streams in every pair of modes: the vector scan takes
-// text reading into binary, binary into text and binary into binary, the
-// portable one text into text, and the line ends after a run are added or
-// dropped in each.
+// the pair each program converts in (binary reading into text with the
+// line ends after a run dropped, text reading into binary with one
+// added), the portable one every other, and the line ends after a run are
+// added or dropped in each.
 std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const std::string& input,
                      const char* input_mode, const char* output_mode, std::size_t block, FastPath path)
 {
@@ -217,20 +241,56 @@ TEST_P(Scans, AgreeInEveryPairOfModes)
                 }
 }
 
-// The programs take the best path this processor has: it can take that
-// one and none that comes before it, the fastest first; and every
-// processor takes the portable one.
-TEST(FastPaths, TheBestIsTheFastestThisProcessorTakes)
+// The path that a processor takes, by what it has: avx2 only with all
+// four of the instructions that its scan uses, sse2 on every other x86-64
+// processor, neon on every aarch64 one, the portable path elsewhere.
+TEST(FastPaths, TheBestIsTheOneTheProcessorHasEverythingFor)
 {
-    const FastPath best = best_fast_path();
-    EXPECT_TRUE(can_take(best)) << name_of(best);
-    for (FastPath path : EVERY_FAST_PATH) {
-        if (path == best) break;
-        EXPECT_FALSE(can_take(path)) << name_of(path) << " comes before " << name_of(best);
-    }
-    EXPECT_TRUE(can_take(FastPath::portable));
+    struct Row {
+        const char* processor;
+        Features features;
+        const char* best;
+    };
+    const Row rows[] = {
+        {"AVX2 with BMI1, BMI2 and POPCNT",
+         {.sse2 = true, .avx2 = true, .bmi1 = true, .bmi2 = true, .popcnt = true},
+         "avx2"},
+        {"AVX2 without BMI2", {.sse2 = true, .avx2 = true, .bmi1 = true, .popcnt = true}, "sse2"},
+        {"AVX2 without BMI1", {.sse2 = true, .avx2 = true, .bmi2 = true, .popcnt = true}, "sse2"},
+        {"AVX2 without POPCNT", {.sse2 = true, .avx2 = true, .bmi1 = true, .bmi2 = true}, "sse2"},
+        {"BMI1, BMI2 and POPCNT without AVX2",
+         {.sse2 = true, .bmi1 = true, .bmi2 = true, .popcnt = true},
+         "sse2"},
+        {"SSE2 and POPCNT", {.sse2 = true, .popcnt = true}, "sse2"},
+        {"SSE2 alone", {.sse2 = true}, "sse2"},
+        {"NEON", {.neon = true}, "neon"},
+        {"nothing of these", {}, "portable"},
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(name_of(best_fast_path_for(row.features)), row.best) << row.processor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2), fast_path_name);
+// Which paths a processor can take: the portable one always, the others
+// with all they need.
+TEST(FastPaths, EachPathNeedsAllItsInstructions)
+{
+    const Features nothing{};
+    const Features haswell{.sse2 = true, .avx2 = true, .bmi1 = true, .bmi2 = true, .popcnt = true};
+    const Features core2{.sse2 = true};
+    const Features cortex_a72{.neon = true};
+    EXPECT_TRUE(can_take(nothing, FastPath::portable));
+    EXPECT_FALSE(can_take(nothing, FastPath::sse2));
+    EXPECT_TRUE(can_take(haswell, FastPath::avx2));
+    EXPECT_TRUE(can_take(haswell, FastPath::sse2));
+    EXPECT_TRUE(can_take(haswell, FastPath::portable));
+    EXPECT_FALSE(can_take(haswell, FastPath::neon));
+    EXPECT_FALSE(can_take(core2, FastPath::avx2));
+    EXPECT_TRUE(can_take(core2, FastPath::sse2));
+    EXPECT_TRUE(can_take(cortex_a72, FastPath::neon));
+    EXPECT_FALSE(can_take(cortex_a72, FastPath::sse2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2, FastPath::neon),
+                         fast_path_name);
 
 }  // namespace

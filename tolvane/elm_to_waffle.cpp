@@ -5,13 +5,13 @@
 namespace {
 
 // The states of the conversion are the spans of the scan: copying text
-// (`copy_text`, `copy_mail`), counting a delimiter run (`count_run`), and
-// skipping the line ends after it (`end_run`); the decisions are taken
-// where one span ends and the next begins.  Every run that ends is written
-// and followed as AFTER_RUN says, but the first when the output existed:
-// until that one has gone, the scan leaves every run to the filter
-// (`copy_text`), and from then on it may move those in a block itself
-// (`copy_mail`).
+// (`copy_to_run`, `copy_writing_runs`), counting a delimiter run
+// (`count_run`), and skipping the line ends after it (`end_run`); the
+// decisions are taken where one span ends and the next begins.  Every run
+// that ends is written and followed as AFTER_RUN says, but the first when
+// the output existed: until that one has gone, the scan leaves every run
+// to the filter (`copy_to_run`), and from then on it may write those it
+// meets in bulk itself (`copy_writing_runs`).
 constexpr AfterRun AFTER_RUN = AfterRun::line_ends_dropped;
 
 struct ElmStates {
@@ -20,7 +20,7 @@ struct ElmStates {
     template <class Scan>
     void operator()(Scan& scan)
     {
-        while (output_existed ? scan.copy_text() : scan.copy_mail()) {
+        while (output_existed ? scan.copy_to_run() : scan.copy_writing_runs()) {
             RunLength pending_run = scan.count_run();
             // A run still pending at the end is dropped: the final run takes
             // its place.

@@ -6,18 +6,19 @@
 // follows a delimiter run that ends in the form it writes (`AfterRun`: the
 // line ends after it go, or a line end is added).  The filter hands the
 // scan both (`scan_spans`), and the scan gives the states these steps:
-//   copy_text()      the text up to the next control-A, to the output:
-//                    true at a control-A, false at the end of the input;
-//   copy_mail()      the same, but the scan may also carry out the run
-//                    policy itself for the runs it meets in bulk, writing
-//                    each run and what follows it as the policy says; it
-//                    is true at a run that it leaves to the states;
-//   count_run()      takes the control-A bytes there, gives how many;
-//   peek()           the next byte, untaken, or END_OF_INPUT;
-//   end_run()        what follows a run, as the policy says: the LFs
-//                    there taken, or an LF put;
-//   put_run(length)  writes a run of `length` control-A bytes;
-//   put(byte)        writes one byte with the output's mode.
+//   copy_to_run()        the text up to the next control-A, to the
+//                        output: true at a control-A, false at the end of
+//                        the input; every run is left to the states;
+//   copy_writing_runs()  the same, but the scan may also write the runs it
+//                        meets in bulk itself, each with what follows it
+//                        as the policy says; true at a run that it leaves
+//                        to the states;
+//   count_run()          takes the control-A bytes there, gives how many;
+//   peek()               the next byte, untaken, or END_OF_INPUT;
+//   end_run()            what follows a run, as the policy says: the LFs
+//                        there taken, or an LF put;
+//   put_run(length)      writes a run of `length` control-A bytes;
+//   put(byte)            writes one byte with the output's mode.
 // The states decide which runs are written (the first one goes when the
 // output existed) and where the input ends; the policy is the same for
 // every run they write, which is what lets the scan write runs in bulk.
@@ -27,17 +28,18 @@
 //
 // There are two scans.  `PortableScan`, the portable twin, takes each span
 // from the stream's read window with `memchr` and hands it to `write_span`;
-// every host and the DOS build run it.  `VectorScan` (vector_scan.hpp) is
-// the fast path where the stream's path is avx2: it moves the mail from
-// the input's block straight into the output's, whole chunks at a time.
+// every host and the DOS build run it.  `VectorScan` (vector_scans.hpp) is
+// the fast path where the streams take a vector path: it moves the mail
+// from the input's block straight into the output's, whole chunks at a
+// time, in the pairs of modes the programs convert in.
 #pragma once
 
 #include "delimiter_run.hpp"
-#include "fast_paths.hpp"
 #include "stream_internal.hpp"
+#include "vectors/fast_paths.hpp"
 
-#if FAST_PATHS_X86
-#include "vector_scan.hpp"
+#if FAST_PATHS_X86 || FAST_PATHS_NEON
+#include "vector_scans.hpp"
 #endif
 
 // The portable twin: each step a call to the stream's slow paths, which
@@ -46,16 +48,16 @@ template <AfterRun AFTER>
 class PortableScan {
   public:
     PortableScan(MailboxStream& input, MailboxStream& output) : input_(input), output_(output) {}
-    bool copy_text() { return move_until(input_, output_, CONTROL_A); }
-    bool copy_mail() { return copy_text(); }
-    RunLength count_run() { return take_all(input_, CONTROL_A); }
+    bool copy_to_run() { return move_until(input_, output_, CONTROL_A); }
+    bool copy_writing_runs() { return copy_to_run(); }
+    RunLength count_run() { return count_and_skip(input_, CONTROL_A); }
     int peek() { return peek_byte(input_); }
     void put_run(RunLength length) { write_run(output_, length); }
     void put(char8_t byte) { write_byte(output_, byte); }
     void end_run()
     {
         if (AFTER == AfterRun::line_ends_dropped)
-            take_all(input_, LF);
+            count_and_skip(input_, LF);
         else
             put(LF);
     }
@@ -66,23 +68,27 @@ class PortableScan {
 };
 
 // Runs a filter's states over the input to its end, with the run policy
-// AFTER: the vector scan where it applies (the streams take the avx2
-// path, the output is a file ready to write, not a character device, which
-// is written out at every line end, and the modes are not text to text),
-// else the portable one.
+// AFTER: the vector scan where it applies (both streams take the same
+// vector path, in the pair of modes it is compiled for, and the output is
+// a file ready to write, not a character device, which is written out at
+// every line end), else the portable one.
 template <AfterRun AFTER, class States>
 void scan_spans(MailboxStream& input, MailboxStream& output, States states)
 {
+#if FAST_PATHS_X86 || FAST_PATHS_NEON
+    constexpr bool TEXT_IN = vector_scan_reads_text(AFTER);
+    if (input.fast_path != FastPath::portable && output.fast_path == input.fast_path &&
+        input.text == TEXT_IN && output.text != TEXT_IN && !output.line_buffered && ready_to_write(output)) {
+        switch (input.fast_path) {
 #if FAST_PATHS_X86
-    if (input.fast_path == FastPath::avx2 && output.fast_path == FastPath::avx2 && !output.line_buffered &&
-        !(input.text && output.text) && ready_to_write(output)) {
-        if (input.text)
-            scan_by_vectors<true, false, AFTER>(input, output, states);
-        else if (output.text)
-            scan_by_vectors<false, true, AFTER>(input, output, states);
-        else
-            scan_by_vectors<false, false, AFTER>(input, output, states);
-        return;
+        case FastPath::avx2: return avx2::scan_by_vectors<AFTER>(input, output, states);
+        case FastPath::sse2: return sse2::scan_by_vectors<AFTER>(input, output, states);
+#endif
+#if FAST_PATHS_NEON
+        case FastPath::neon: return neon::scan_by_vectors<AFTER>(input, output, states);
+#endif
+        default: break;
+        }
     }
 #endif
     PortableScan<AFTER> scan(input, output);

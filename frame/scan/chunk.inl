@@ -1,27 +1,18 @@
-// The input as the vector scan reads it: one chunk of 32 bytes at a time
-// from the input's window, with a bit for each of its bytes that is a
-// control-A, an LF or a CR, and the scan's place in it.
+// The input as the vector scan reads it: one chunk of WIDTH bytes at a
+// time from the input's window, with the places of its bytes that are a
+// control-A, an LF (in binary reading, whose output is text) or a CR (in
+// text reading), and the scan's place in it.  Included by vector_scans.hpp once per
+// width, inside that width's namespace.
 //
 // A chunk is read where it stands in the window while READ_AHEAD bytes are
 // left there: what the steps over a chunk may read from its start.  Nearer
 // the end of the window it is read from a copy of the rest in `tail`,
 // padded with zeros, so that no step reads past the window.  In text
 // reading the window ends before a 0x1A, and nothing after it is read.
-#pragma once
-
-#include "stream_internal.hpp"
-#include "vectors.hpp"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-#define SCAN_TARGET AVX2_TARGET
 
 template <bool TEXT_IN, std::size_t READ_AHEAD>
 class Chunk {
   public:
-    using Bytes = avx2::Bytes;
     static constexpr unsigned SIZE = Bytes::WIDTH;
     static_assert(READ_AHEAD >= SIZE + Bytes::WIDTH, "a chunk's own load may start at its last byte");
 
@@ -42,7 +33,7 @@ class Chunk {
     // Finds what matters in the chunk at `start()`, loading the next block
     // when the window is done; false at the end of the input, with no
     // bytes in the chunk.
-    SCAN_TARGET bool load()
+    VECTOR_TARGET bool load()
     {
         if (start_ == window_.end && !next_window()) return none();
         auto left = static_cast<std::size_t>(window_.end - start_);
@@ -53,21 +44,22 @@ class Chunk {
             bytes_ = tail_;
         }
         limit = left < SIZE ? static_cast<unsigned>(left) : SIZE;
-        const Bytes::Vector bytes = avx2::load_within(bytes_, reach());
-        std::uint64_t valid = Bytes::below(~std::uint64_t{0}, limit);
+        const Bytes::Vector bytes = load_within(bytes_, reach());
+        Mask valid = Bytes::below(Bytes::PLACES, limit);
         if (TEXT_IN) {
             // The text ends before a 0x1A, and nothing after it is read.
-            if (std::uint64_t ends = Bytes::where(bytes, Bytes::all(CTRL_Z)) & valid) {
+            if (Mask ends = Bytes::where(bytes, Bytes::all(CTRL_Z)) & valid) {
                 limit = Bytes::first(ends);
                 valid = Bytes::below(valid, limit);
                 window_.end = start_ + limit;
                 ended_ = true;
             }
             crs = Bytes::where(bytes, Bytes::all(CR)) & valid;
+        } else {
+            lfs = Bytes::where(bytes, Bytes::all(LF)) & valid;
         }
-        ones = Bytes::where(bytes, Bytes::all(CONTROL_A)) & valid;
-        lfs = Bytes::where(bytes, Bytes::all(LF)) & valid;
-        stops = ones | std::uint64_t{1} << limit;
+        control_as = Bytes::where(bytes, Bytes::all(CONTROL_A)) & valid;
+        stops = control_as | Bytes::bit(limit);
         return true;
     }
 
@@ -112,17 +104,19 @@ class Chunk {
     // SIZE bytes at the end of the window or before a 0x1A.
     unsigned at = 0;
     unsigned limit = 0;
-    // Bit i of each: byte i of the chunk is a control-A, an LF or a CR (in
-    // text reading only); `stops` has the control-A bytes and bit `limit`.
-    std::uint64_t ones = 0;
-    std::uint64_t lfs = 0;
-    std::uint64_t crs = 0;
-    std::uint64_t stops = 1;
+    // The places of the chunk's control-A bytes, of its LFs (in binary
+    // reading) and of its CRs (in text reading); `stops` has the
+    // control-A bytes and place `limit` (none where that is past a chunk
+    // that fills the mask).
+    Mask control_as = 0;
+    Mask lfs = 0;
+    Mask crs = 0;
+    Mask stops = 1;
 
   private:
-    SCAN_TARGET bool none()
+    bool none()
     {
-        ones = lfs = crs = 0;
+        control_as = lfs = crs = 0;
         stops = 1;
         return false;
     }

@@ -1,0 +1,94 @@
+// The vector scans: the filters' steps over whole chunks of the input
+// (vector_scan.inl, chunk.inl), written once over the vector widths'
+// operations (vectors/vectors.hpp) and compiled for each width this
+// processor family has, in its namespace: `avx2::scan_by_vectors`,
+// `sse2::scan_by_vectors`, `neon::scan_by_vectors`.
+//
+// Each is compiled for the pair of modes of the program with its run
+// policy, the only pairs the programs convert in:
+//   tolvane  Elm in binary mode into Waffle in text mode, the line ends
+//            after a run dropped;
+//   merisk   Waffle in text mode into Elm in binary mode, a line end added
+//            after a run.
+// Every other pair, which only the tests use, takes the portable scan,
+// which gives the same bytes.
+#pragma once
+
+#include "delimiter_run.hpp"
+#include "output_room.hpp"
+#include "stream_internal.hpp"
+#include "vectors/vectors.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+// Whether the vector scan for the run policy `after` reads text: the
+// Waffle form, into an Elm output in binary mode.
+constexpr bool vector_scan_reads_text(AfterRun after) { return after == AfterRun::line_end_added; }
+
+namespace scan_margins {
+
+// The most bytes the steps over one chunk of `chunk` bytes may store
+// beyond where they start, not counting what a store reaches past its
+// end, between two looks at the room:
+//   - a run held from the chunks before and written in this one, of up to
+//     a chunk (a longer one is written a chunk at a time, with a look at
+//     the room after each);
+//   - the chunk's own bytes, t of text and r of runs (t + r = chunk; a
+//     CR of text reading is neither, and stores nothing): each byte of a
+//     run, each byte of text, with a CR before it where it is an LF and
+//     the output is text; where the line ends after a run are dropped, a
+//     run held from before is written only at a byte of text that is not
+//     an LF, so one byte of text at least has no CR then;
+//   - where a line end comes after each run, one for each run that ends in
+//     the chunk, with its CR where the output is text: a run ends at a
+//     byte of text, and only the first can begin before the chunk, so
+//     there are at most min(t, r + 1).
+constexpr std::size_t most_stored_for_a_chunk(unsigned chunk, bool text_out, AfterRun after)
+{
+    const std::size_t per_line_end = text_out ? 2 : 1;
+    std::size_t most = 0;
+    for (unsigned t = 0; t <= chunk; ++t) {
+        const unsigned r = chunk - t;
+        std::size_t text = t;
+        if (text_out) text += after == AfterRun::line_ends_dropped && t > 0 ? t - 1 : t;
+        std::size_t line_ends = after == AfterRun::line_end_added ? std::min(t, r + 1) * per_line_end : 0;
+        most = std::max(most, text + r + line_ends);
+    }
+    return chunk + most;
+}
+
+}  // namespace scan_margins
+
+#if FAST_PATHS_X86
+
+namespace avx2 {
+#define VECTOR_TARGET AVX2_TARGET
+#include "chunk.inl"
+#include "text_chunks.inl"
+#include "vector_scan.inl"
+#undef VECTOR_TARGET
+}  // namespace avx2
+
+namespace sse2 {
+#define VECTOR_TARGET
+#include "chunk.inl"
+#include "text_chunks.inl"
+#include "vector_scan.inl"
+#undef VECTOR_TARGET
+}  // namespace sse2
+
+#endif
+
+#if FAST_PATHS_NEON
+
+namespace neon {
+#define VECTOR_TARGET
+#include "chunk.inl"
+#include "text_chunks.inl"
+#include "vector_scan.inl"
+#undef VECTOR_TARGET
+}  // namespace neon
+
+#endif

@@ -1,0 +1,307 @@
+// The DOS text rule over one vector width: text reading drops every CR,
+// text writing stores each LF as CR LF.  Included by vectors.hpp once per
+// width, inside that width's namespace, with its `Bytes` and its
+// VECTOR_TARGET; so it includes nothing itself.
+//
+// The chunk-level steps copy the text of one chunk (at most WIDTH bytes)
+// from one buffer into another, given the chunk's bytes already loaded and
+// the places of the bytes that matter (masks.hpp).  Each first stores the
+// chunk as it is, with one store, and then, for each byte that is dropped
+// or gets a byte before it, moves the bytes after it by one place with one
+// more load and store, from the source, which it never writes.  The stores
+// run past what counts, and later stores overwrite that; each step says
+// how far it may read past the end of its text and store past the end of
+// what it stores, and the callers' margins are derived from those figures.
+//
+// The block-level steps run the chunk-level ones over a load (in place)
+// or a span written into a block, as far as whole chunks go, and leave the
+// rest to the portable twin.
+
+// The masks as the scan takes them apart, over the width's stride.
+//
+// Every bit of the places at `place` and after it, those past the chunk
+// too; `place` is in the chunk.
+VECTOR_TARGET inline Mask at_or_after(unsigned place)
+{
+    PRECONDITION_CHECK(place < Bytes::WIDTH);
+    return ~Mask{0} << place * Bytes::STRIDE;
+}
+
+// `places` from `place` on, moved down to place 0; `place` up to WIDTH.
+VECTOR_TARGET inline Mask down_from(Mask places, unsigned place)
+{
+    PRECONDITION_CHECK(place <= Bytes::WIDTH);
+    if constexpr (Bytes::WIDTH * Bytes::STRIDE < 64)
+        return places >> place * Bytes::STRIDE;
+    else
+        return place < Bytes::WIDTH ? places >> place * Bytes::STRIDE : 0;
+}
+
+// The places that are not in `places`: those of the chunk, and on a width
+// whose mask has room for more, those past it, where a search then stops.
+VECTOR_TARGET inline Mask not_in(Mask places) { return Bytes::MASK_PLACES & ~places; }
+
+// The place after each of `places`; the last byte's falls out of the
+// mask, or past the chunk.
+VECTOR_TARGET inline Mask after_each(Mask places) { return places << Bytes::STRIDE; }
+
+// How many places there are up to the last of `places`, which has one.
+VECTOR_TARGET inline unsigned up_to_last(Mask places)
+{
+    PRECONDITION_CHECK(places != 0);
+    return (static_cast<unsigned>(std::bit_width(places)) + Bytes::STRIDE - 1) / Bytes::STRIDE;
+}
+
+// Reads one vector at `at`, which must lie within what the step may read.
+VECTOR_TARGET inline Bytes::Vector load_within(const char8_t* at, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::WIDTH <= reach.read_end);
+    return Bytes::load(at);
+}
+
+VECTOR_TARGET inline void store_within(char8_t* at, Bytes::Vector bytes, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::WIDTH <= reach.write_end);
+    Bytes::store(at, bytes);
+}
+
+VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& reach)
+{
+    BOUND_CHECK(at < reach.write_end);
+    *at = byte;
+}
+
+// How many line ends of a chunk the steps move without a branch on
+// whether they are there: in ordinary text the processor cannot guess how
+// many a chunk has, and its wrong guesses cost more than the moves.  A
+// chunk of 32 bytes mostly has one or two, one of 16 at most one, and the
+// rest go in a loop, which it then guesses right.  A second move stands in
+// at place `count + 1` where it has no line end, which only a chunk that
+// leaves the mask room for it has.
+inline constexpr unsigned UNGUESSED = Bytes::WIDTH >= 32 ? 2 : 1;
+static_assert(UNGUESSED == 1 || Bytes::WIDTH * Bytes::STRIDE < 64);
+
+// How far past the end of their text the chunk-level steps read, and past
+// the end of what they store they store.
+inline constexpr std::size_t ADDING_READS_PAST = Bytes::WIDTH;
+inline constexpr std::size_t ADDING_STORES_PAST = Bytes::WIDTH + UNGUESSED;
+inline constexpr std::size_t DROPPING_READS_PAST = Bytes::WIDTH + UNGUESSED;
+inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + UNGUESSED - 1;
+inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
+inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
+
+// How far from `to` the steps over a whole chunk of text may store.  In
+// text writing, with every byte an LF, the last one's move stores a
+// vector after 2 * WIDTH - 1 bytes, and with fewer LFs than UNGUESSED the
+// moves that stand in store one after place WIDTH + UNGUESSED; in text
+// reading every move of a CR stores from a place before WIDTH, and those
+// that stand in from place WIDTH.
+inline constexpr std::size_t ADDING_CHUNK_REACH =
+    std::max(3 * std::size_t{Bytes::WIDTH} - 1, 2 * std::size_t{Bytes::WIDTH} + UNGUESSED);
+inline constexpr std::size_t DROPPING_CHUNK_REACH = 2 * std::size_t{Bytes::WIDTH};
+
+// Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
+// are `bytes`, with a CR before each LF of `lfs` (places below `count`);
+// gives how many bytes it stored.
+//
+// Each LF moves the bytes from it on one place further, and the CR goes
+// into the gap:
+//     from      61 62 0A 63 64           lfs  00100
+//     stored    61 62 0A 63 64 ..        the chunk as it is
+//     LF at 2   61 62 0D 0A 63 64        to[2] = CR; from+2 stored at to+3
+// The second LF moves from one place further on, and so on.  The first
+// UNGUESSED are moved whether they are there or not: where there are
+// fewer, place `count` stands in for them (`lfs | past`; where the chunk
+// fills the mask there is no bit for it, and `first` gives the width,
+// which is then `count`), and their moves fall past the end of what
+// counts, where the next stores overwrite them.  So it reads up to from +
+// count + ADDING_READS_PAST, and stores up to ADDING_STORES_PAST past its
+// own end (UNGUESSED such moves, with no LF).
+VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                 Mask lfs, unsigned count, const Reach& reach)
+{
+    PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(lfs, count) == lfs);
+    store_within(to, bytes, reach);
+    const Mask past = Bytes::bit(count);
+    std::size_t at = Bytes::first(lfs | past);
+    put_within(to + at, CR, reach);
+    store_within(to + at + 1, load_within(from + at, reach), reach);
+    Mask more = lfs & (lfs - 1);  // lfs without its lowest place
+    std::size_t added = 1;
+    if constexpr (UNGUESSED == 2) {
+        at = Bytes::first(more | past);
+        put_within(to + at + 1, CR, reach);
+        store_within(to + at + 2, load_within(from + at, reach), reach);
+        more &= more - 1;
+        added = 2;
+    }
+    for (; more; more &= more - 1, ++added) {
+        at = Bytes::first(more);
+        put_within(to + at + added, CR, reach);
+        store_within(to + at + added + 1, load_within(from + at, reach), reach);
+    }
+    // With one move unguessed, `added` counts the LFs, or is 1 for none.
+    if constexpr (UNGUESSED == 2)
+        return count + Bytes::count(lfs);
+    else
+        return count + added - (lfs == 0);
+}
+
+// Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
+// are `bytes`, without the CRs of `crs` (places below `count`); gives how
+// many bytes it stored.
+//
+// Each CR brings the bytes after it one place nearer:
+//     from      61 0D 0A 62              crs  0010
+//     stored    61 0D 0A 62              the chunk as it is
+//     CR at 1   61 0A 62                 from+2 stored at to+1
+// The second CR's bytes go two places nearer, to the place before it, and
+// so on.  The first UNGUESSED go whether they are there or not, as in
+// copy_adding_crs: where there are fewer, place `count` stands in for the
+// first and `count + 1` for the second, so that each move stores at `to +
+// count` or past it.  So it reads up to from + count +
+// DROPPING_READS_PAST, and stores up to DROPPING_STORES_PAST past its own
+// end (with one CR fewer than UNGUESSED).
+VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                   Mask crs, unsigned count, const Reach& reach)
+{
+    PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(crs, count) == crs);
+    store_within(to, bytes, reach);
+    const Mask past = Bytes::bit(count);
+    std::size_t at = Bytes::first(crs | past);
+    store_within(to + at, load_within(from + at + 1, reach), reach);
+    Mask more = crs & (crs - 1);
+    std::size_t dropped = 1;
+    if constexpr (UNGUESSED == 2) {
+        at = Bytes::first(more | past << Bytes::STRIDE);
+        store_within(to + at - 1, load_within(from + at + 1, reach), reach);
+        more &= more - 1;
+        dropped = 2;
+    }
+    for (; more; more &= more - 1, ++dropped) {
+        at = Bytes::first(more);
+        store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
+    }
+    // With one move unguessed, `dropped` counts the CRs, or is 1 for none.
+    if constexpr (UNGUESSED == 2)
+        return count - Bytes::count(crs);
+    else
+        return count - dropped + (crs == 0);
+}
+
+// Stores at `to` the `count` bytes at `from`, whose first WIDTH are
+// `bytes`, without the bytes of `dropped` and with `added` before each byte
+// of `preceded` (places below `count`, none in both); gives where the
+// stored bytes end.  The general form of the two above, a place at a time,
+// for the chunks of mail with runs in them, where a CR comes before an LF
+// in text writing, an LF comes after a run in the Elm form, and the CRs
+// and the LFs after a run are dropped.  It reads up to from + count +
+// MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
+VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                          unsigned count, Mask dropped, Mask preceded, char8_t added,
+                                          const Reach& reach)
+{
+    PRECONDITION_CHECK(count <= Bytes::WIDTH &&
+                       Bytes::below(dropped | preceded, count) == (dropped | preceded));
+    PRECONDITION_CHECK((dropped & preceded) == 0);
+    store_within(to, bytes, reach);
+    for (Mask places = dropped | preceded; places; places &= places - 1) {
+        std::size_t at = Bytes::first(places);
+        if (preceded >> at * Bytes::STRIDE & 1) {
+            put_within(to + at, added, reach);
+            store_within(to + at + 1, load_within(from + at, reach), reach);
+            ++to;
+        } else {
+            store_within(to + at, load_within(from + at + 1, reach), reach);
+            --to;
+        }
+    }
+    return to + count;
+}
+
+// The text reading of a load in place: packs the `count` bytes at `data`
+// that are not CR where they stand, in order, and gives how many there
+// are.
+//
+// In place, a chunk's stores reach into the chunk after it (at most
+// WIDTH + DROPPING_STORES_PAST past what it keeps, which is at most the
+// chunk itself: never into the chunk after that), so each chunk is
+// loaded a chunk ahead, before the stores of the one before can reach it,
+// and a chunk with CRs is copied to the side with the bytes after it that
+// the step reads, which it reads from there.  The last chunks, too few for
+// that, go to the portable twin.
+VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t count,
+                                                   std::size_t (*rest)(char8_t*, std::size_t))
+{
+    constexpr std::size_t WIDTH = Bytes::WIDTH;
+    // A chunk with CRs and what its step reads past it: the move of a CR
+    // reads a vector from the place after it, the chunk's end at the
+    // latest, and the moves that stand in for more CRs than it has, one
+    // fewer than UNGUESSED, read further (DROPPING_READS_PAST).
+    constexpr std::size_t SIDE = UNGUESSED > 1 ? WIDTH + DROPPING_READS_PAST : 2 * WIDTH;
+    if (count < SIDE) return rest(data, count);
+    const Bytes::Vector crs = Bytes::all(CR);
+    alignas(WIDTH) char8_t side[SIDE];
+    const Reach from_side = {side + SIDE, nullptr};
+    char8_t* next = data;
+    char8_t* raw = data;
+    char8_t* const end = data + count;
+    const Reach in_load = {end, end};
+    Bytes::Vector chunk = load_within(raw, in_load);
+    for (; end - raw >= static_cast<std::ptrdiff_t>(SIDE); raw += WIDTH) {
+        Bytes::Vector following = load_within(raw + WIDTH, in_load);
+        Mask marks = Bytes::where(chunk, crs);
+        // The stores keep out of the chunk after the next one.
+        const Reach reach = {from_side.read_end, raw + 2 * WIDTH};
+        if (!marks) {
+            store_within(next, chunk, reach);
+            next += WIDTH;
+        } else {
+            const Reach to_side = {nullptr, side + SIDE};
+            store_within(side, chunk, to_side);
+            store_within(side + WIDTH, following, to_side);
+            for (std::size_t at = 2 * WIDTH; at < SIDE; ++at) side[at] = raw[at];
+            next += copy_dropping_crs(next, side, chunk, marks, Bytes::WIDTH, reach);
+        }
+        chunk = following;
+    }
+    // The chunk at `raw` as it was, before the stores of the one before
+    // reached it, and then the rest as it stands.
+    store_within(raw, chunk, in_load);
+    auto left = static_cast<std::size_t>(end - raw);
+    std::size_t kept = rest(raw, left);
+    std::memmove(next, raw, kept);
+    return static_cast<std::size_t>(next - data) + kept;
+}
+
+// The text writing of a span into a block: stores the text from `data` to
+// `end` at `out` with each LF as CR LF, a chunk at a time, as long as the
+// span holds what a chunk's step reads and the room up to `out_end` what
+// it stores; gives the new `out` and moves `data` past what it stored.
+// The caller stores the rest.
+VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const char8_t*& data,
+                                           const char8_t* end)
+{
+    constexpr std::size_t WIDTH = Bytes::WIDTH;
+    // What the step over a chunk with LFs reads from its start: the move
+    // of an LF reads a vector from its place, the chunk's last at the
+    // latest, and the moves that stand in for more LFs than it has, one
+    // fewer than UNGUESSED, read from its end.
+    constexpr std::ptrdiff_t READS = UNGUESSED > 1 ? WIDTH + ADDING_READS_PAST : 2 * WIDTH - 1;
+    constexpr std::ptrdiff_t STORES = ADDING_CHUNK_REACH;
+    const Bytes::Vector lfs = Bytes::all(LF);
+    const Reach reach = {end, out_end};
+    const char8_t* from = data;
+    for (; end - from >= READS && out_end - out >= STORES; from += WIDTH) {
+        Bytes::Vector bytes = load_within(from, reach);
+        Mask marks = Bytes::where(bytes, lfs);
+        if (!marks) {
+            store_within(out, bytes, reach);
+            out += WIDTH;
+        } else {
+            out += copy_adding_crs(out, from, bytes, marks, Bytes::WIDTH, reach);
+        }
+    }
+    data = from;
+    return out;
+}

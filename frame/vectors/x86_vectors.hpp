@@ -1,0 +1,118 @@
+// The two vector widths of x86-64, each as the same small set of
+// operations (vectors.hpp says what each does):
+//   avx2::Bytes  32 bytes, with the bit instructions that came with AVX2
+//                (BMI1, BMI2, POPCNT), which the avx2 path requires;
+//   sse2::Bytes  16 bytes, which every x86-64 processor has, and nothing
+//                else: no POPCNT, BMI or SSSE3.
+// A field of a mask is one bit (masks.hpp).  Each width's functions carry
+// its target (AVX2_TARGET), so that the compiler uses its instructions
+// there and in the code compiled for it (vectors.hpp), and nowhere else.
+#pragma once
+
+#include "bound_checks.hpp"
+#include "masks.hpp"
+
+#include <immintrin.h>
+
+#include <bit>
+
+#define AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+namespace avx2 {
+
+struct Bytes {
+    static constexpr unsigned WIDTH = 32;
+    static constexpr unsigned STRIDE = 1;
+    static constexpr Mask PLACES = places_of(WIDTH, STRIDE);
+    // Every bit of a mask is a place, those past the chunk too: the places
+    // not in a mask of the chunk include bit WIDTH, where a search stops.
+    static constexpr Mask MASK_PLACES = ~Mask{0};
+    using Vector = __m256i;
+
+    AVX2_TARGET static Vector load(const char8_t* at)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    AVX2_TARGET static void store(char8_t* at, Vector bytes)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
+    }
+    AVX2_TARGET static Vector all(char8_t value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+    AVX2_TARGET static Vector equal(Vector bytes, Vector values) { return _mm256_cmpeq_epi8(bytes, values); }
+    AVX2_TARGET static Vector either(Vector one, Vector other) { return _mm256_or_si256(one, other); }
+    AVX2_TARGET static bool none(Vector marks) { return _mm256_testz_si256(marks, marks); }
+    AVX2_TARGET static Mask where(Vector bytes, Vector values)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, values)));
+    }
+    AVX2_TARGET static unsigned first(Mask places) { return static_cast<unsigned>(_tzcnt_u64(places)); }
+    AVX2_TARGET static unsigned count(Mask places) { return static_cast<unsigned>(_mm_popcnt_u64(places)); }
+    AVX2_TARGET static Mask below(Mask bits, unsigned end) { return _bzhi_u64(bits, end); }
+    AVX2_TARGET static Mask bit(unsigned place) { return Mask{1} << place; }
+    AVX2_TARGET static Mask widen(Mask places) { return places; }
+    AVX2_TARGET static Carried add(Mask row, Mask places)
+    {
+        const Mask sum = row + places;
+        return {sum, (sum >> WIDTH) != 0};
+    }
+};
+
+}  // namespace avx2
+
+namespace sse2 {
+
+// How many bits each byte value has.
+struct BitsInByte {
+    unsigned char of[256];
+    constexpr BitsInByte() : of{}
+    {
+        for (unsigned value = 0; value < 256; ++value)
+            of[value] = static_cast<unsigned char>(std::popcount(value));
+    }
+    constexpr unsigned operator[](Mask byte) const { return of[byte]; }
+};
+inline constexpr BitsInByte BITS_IN{};
+
+struct Bytes {
+    static constexpr unsigned WIDTH = 16;
+    static constexpr unsigned STRIDE = 1;
+    static constexpr Mask PLACES = places_of(WIDTH, STRIDE);
+    static constexpr Mask MASK_PLACES = ~Mask{0};
+    using Vector = __m128i;
+
+    static Vector load(const char8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static void store(char8_t* at, Vector bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
+    static Vector all(char8_t value) { return _mm_set1_epi8(static_cast<char>(value)); }
+    static Vector equal(Vector bytes, Vector values) { return _mm_cmpeq_epi8(bytes, values); }
+    static Vector either(Vector one, Vector other) { return _mm_or_si128(one, other); }
+    static bool none(Vector marks) { return _mm_movemask_epi8(marks) == 0; }
+    static Mask where(Vector bytes, Vector values)
+    {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, values)));
+    }
+    // BSF, which every x86-64 has; it leaves nothing defined for no bit,
+    // and the callers always have one: bit WIDTH at the latest.
+    static unsigned first(Mask places)
+    {
+        PRECONDITION_CHECK(places != 0);
+        return static_cast<unsigned>(__builtin_ctzll(places));
+    }
+    // Without POPCNT, the compiler's own count is a call into its runtime
+    // library; the 16 bits of a mask of this width are counted a byte at a
+    // time from a table.
+    static unsigned count(Mask places)
+    {
+        PRECONDITION_CHECK(places <= PLACES);
+        return BITS_IN[places & 0xFF] + BITS_IN[places >> 8];
+    }
+    static Mask below(Mask bits, unsigned end) { return bits & ((Mask{1} << end) - 1); }
+    static Mask bit(unsigned place) { return Mask{1} << place; }
+    static Mask widen(Mask places) { return places; }
+    static Carried add(Mask row, Mask places)
+    {
+        const Mask sum = row + places;
+        return {sum, (sum >> WIDTH) != 0};
+    }
+};
+
+}  // namespace sse2
