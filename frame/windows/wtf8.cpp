@@ -25,16 +25,25 @@ struct Sequence {
     std::size_t length;
 };
 
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the sequence that `lead` begins; 0 for a continuation byte
+// and for the bytes that begin no shortest form of a code point up to
+// U+10FFFF: C0 and C1, whose two bytes hold less than U+0080, and F5 to FF.
+std::size_t length_begun_by(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
 Sequence sequence_at(const unsigned char* at, std::size_t left)
 {
-    unsigned char lead = at[0];
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+    std::size_t length = length_begun_by(at[0]);
+    if (length == 1) return {at[0], 1};
     if (length == 0 || length > left) return {0, 0};
     constexpr char32_t SHORTEST[] = {0x80, 0x800, 0x10000};  // of two, three and four bytes
-    char32_t code_point = lead & (0x7F >> length);
+    char32_t code_point = at[0] & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        if ((at[i] & 0xC0) != 0x80) return {0, 0};
+        if (!is_continuation(at[i])) return {0, 0};
         code_point = code_point << 6 | (at[i] & 0x3F);
     }
     if (code_point < SHORTEST[length - 2] || code_point > 0x10FFFF) return {0, 0};
@@ -90,6 +99,16 @@ std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out, OnN
         i += sequence.length;
     }
     return next - out;
+}
+
+std::size_t cut_at_end(const char* bytes, std::size_t count)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    // Back over the continuation bytes to the first byte of the last
+    // sequence: a lead cuts it if it needs more bytes than reach the end.
+    for (std::size_t back = 1; back <= count; ++back)
+        if (!is_continuation(at[count - back])) return length_begun_by(at[count - back]) > back ? back : 0;
+    return 0;
 }
 
 }  // namespace platform
