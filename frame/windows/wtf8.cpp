@@ -19,11 +19,15 @@ bool is_low(char32_t code_point)
 char byte(char32_t bits) { return static_cast<char>(bits); }
 
 // One sequence of generalised UTF-8: a code point of its shortest form,
-// surrogates included; length 0 where none begins.
+// surrogates included.
 struct Sequence {
     char32_t code_point;
     std::size_t length;
 };
+
+// Where none begins: of length 0, and U+FFFD, which a display shows for
+// the byte there.
+constexpr Sequence NONE = {REPLACEMENT_CHARACTER, 0};
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -39,14 +43,14 @@ Sequence sequence_at(const unsigned char* at, std::size_t left)
 {
     std::size_t length = length_begun_by(at[0]);
     if (length == 1) return {at[0], 1};
-    if (length == 0 || length > left) return {0, 0};
+    if (length == 0 || length > left) return NONE;
     constexpr char32_t SHORTEST[] = {0x80, 0x800, 0x10000};  // of two, three and four bytes
     char32_t code_point = at[0] & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        if (!is_continuation(at[i])) return {0, 0};
+        if (!is_continuation(at[i])) return NONE;
         code_point = code_point << 6 | (at[i] & 0x3F);
     }
-    if (code_point < SHORTEST[length - 2] || code_point > 0x10FFFF) return {0, 0};
+    if (code_point < SHORTEST[length - 2] || code_point > 0x10FFFF) return NONE;
     return {code_point, length};
 }
 
@@ -88,7 +92,7 @@ std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out, OnN
         Sequence sequence = sequence_at(at + i, count - i);
         bool split_pair = after_high && is_low(sequence.code_point);
         if (otherwise == OnNotWtf8::refuse && (sequence.length == 0 || split_pair)) return NOT_WTF8;
-        if (sequence.length == 0) sequence = {REPLACEMENT_CHARACTER, 1};
+        if (sequence.length == 0) sequence.length = 1;  // U+FFFD for the one byte
         if (sequence.code_point < 0x10000) {
             *next++ = static_cast<wchar_t>(sequence.code_point);
         } else {
