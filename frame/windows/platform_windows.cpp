@@ -7,8 +7,10 @@
 #include "windows_calls.hpp"
 #include "wtf8.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #ifdef TOLVANE_COVERAGE
@@ -24,7 +26,7 @@ FileHandle file_of(HANDLE handle) { return reinterpret_cast<FileHandle>(handle);
 
 // One call moves at most this much, well inside a DWORD.
 constexpr std::size_t LARGEST_CALL = std::size_t{1} << 30;
-DWORD call_size(std::size_t count) { return static_cast<DWORD>(count < LARGEST_CALL ? count : LARGEST_CALL); }
+DWORD call_size(std::size_t count) { return static_cast<DWORD>(std::min(count, LARGEST_CALL)); }
 
 // A console stream that is a console window is written through
 // WriteConsoleW, so that the names in the success line show as given (an
@@ -35,7 +37,7 @@ DWORD call_size(std::size_t count) { return static_cast<DWORD>(count < LARGEST_C
 // takes the WTF-8 bytes themselves, UTF-8 for every proper name.
 //
 // Standard output and standard error may be one console under one handle,
-// whose writes then share the first record: one console shows one
+// whose writes then share standard output's record: one console shows one
 // sequence of bytes.
 //
 // A character takes four bytes at most, so a write can end after three of
@@ -48,12 +50,12 @@ struct ConsoleStream {
     char carried[LONGEST_CUT] = {};
     std::size_t carried_count = 0;
 };
-ConsoleStream consoles[2];
+ConsoleStream output_console, error_console;
 
 ConsoleStream* console_of(HANDLE handle)
 {
-    for (auto& console : consoles)
-        if (console.is_console && console.handle == handle) return &console;
+    for (ConsoleStream* console : {&output_console, &error_console})
+        if (console->is_console && console->handle == handle) return console;
     return nullptr;
 }
 
@@ -62,40 +64,25 @@ ConsoleStream* console_of(HANDLE handle)
 // The console streams write out no more at once.
 constexpr std::size_t CONSOLE_PIECE = 512;
 
-// How many of the `count` bytes (above 0) at `data` end it with a
-// character that is not yet complete: 1 for C3, 3 for F0 9F 93 (the first
-// three of U+1F4EC), 0 for C3 A9 or a continuation byte without its lead.
-// The lead looked at is always one of the bytes, the first at the most.
-std::size_t cut_character(const char* data, std::size_t count)
-{
-    std::size_t back = 0;
-    while (back < LONGEST_CUT - 1 && back + 1 < count &&
-           (static_cast<unsigned char>(data[count - 1 - back]) & 0xC0) == 0x80)
-        ++back;
-    auto lead = static_cast<unsigned char>(data[count - 1 - back]);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return length > back + 1 ? back + 1 : 0;
-}
-
 // Shows the bytes carried from the last call and up to CONSOLE_PIECE of
 // `count` (above 0) after them, but for a character they cut; gives how
 // many of `count` it took, or -1.  A console that takes only part of the
 // text is given the rest; one that takes nothing has failed.
 std::ptrdiff_t write_console(ConsoleStream& console, const char* data, std::size_t count)
 {
-    count = count < CONSOLE_PIECE ? count : CONSOLE_PIECE;
+    count = std::min(count, CONSOLE_PIECE);
     char text[sizeof console.carried + CONSOLE_PIECE];
     std::memcpy(text, console.carried, console.carried_count);
     std::memcpy(text + console.carried_count, data, count);
     std::size_t joined = console.carried_count + count;
-    std::size_t whole = joined - cut_character(text, joined);
+    std::size_t whole = joined - cut_at_end(text, joined);
     console.carried_count = joined - whole;
     std::memcpy(console.carried, text + whole, console.carried_count);
 
     wchar_t wide[sizeof text];  // a unit a byte at most: four make a pair
     std::ptrdiff_t length = from_wtf8(text, whole, wide, OnNotWtf8::replace);
     for (std::ptrdiff_t done = 0; done < length;) {
-        DWORD put = 0;
+        DWORD put;  // set by a call that succeeds, and read only then
         if (!system_calls.write_console(console.handle, wide + done, static_cast<DWORD>(length - done), &put,
                                         nullptr) ||
             put == 0)
@@ -136,12 +123,9 @@ SystemCalls system_calls = REAL_SYSTEM_CALLS;
 FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 {
     std::size_t bytes = std::strlen(path);
-    wchar_t* name = new (std::nothrow) wchar_t[bytes + 1];
-    std::ptrdiff_t length = name ? from_wtf8(path, bytes, name) : NOT_WTF8;
-    if (length == NOT_WTF8) {
-        delete[] name;
-        return NO_FILE;
-    }
+    std::unique_ptr<wchar_t[]> name(new (std::nothrow) wchar_t[bytes + 1]);
+    std::ptrdiff_t length = name ? from_wtf8(path, bytes, name.get()) : NOT_WTF8;
+    if (length == NOT_WTF8) return NO_FILE;
     name[length] = L'\0';
 
     DWORD access = GENERIC_READ;
@@ -152,16 +136,12 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
     case OpenFor::updating: access = GENERIC_READ | GENERIC_WRITE; break;
     // Append data only: the system puts every write at the current end of
     // the file, and nothing that was there can be overwritten.
-    case OpenFor::appending:
-        access = FILE_APPEND_DATA | SYNCHRONIZE;
-        disposition = OPEN_ALWAYS;
-        break;
+    case OpenFor::appending: access = FILE_APPEND_DATA | SYNCHRONIZE; disposition = OPEN_ALWAYS;
     }
     // No sharing restriction: the DOS programs asked for none either.
     HANDLE handle =
-        system_calls.create_file(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        system_calls.create_file(name.get(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    delete[] name;
     if (handle == INVALID_HANDLE_VALUE) return NO_FILE;
 
     // CreateFileW refuses folders already; a disk file is looked at once
@@ -183,7 +163,7 @@ FileHandle open_file(const char* path, OpenFor purpose, FileFacts& facts)
 
 std::ptrdiff_t read_file(FileHandle file, void* data, std::size_t count)
 {
-    DWORD got = 0;
+    DWORD got;  // ReadFile sets it to 0 before anything else
     if (system_calls.read_file(handle_of(file), data, call_size(count), &got, nullptr)) return got;
     // A pipe whose writer has gone ends there.
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
@@ -193,7 +173,7 @@ std::ptrdiff_t write_file(FileHandle file, const void* data, std::size_t count)
 {
     if (ConsoleStream* console = console_of(handle_of(file)))
         return write_console(*console, static_cast<const char*>(data), count);
-    DWORD put = 0;
+    DWORD put;  // WriteFile sets it to 0 before anything else
     if (!system_calls.write_file(handle_of(file), data, call_size(count), &put, nullptr) || put == 0)
         return -1;
     return put;
@@ -204,7 +184,7 @@ int close_file(FileHandle file) { return system_calls.close_handle(handle_of(fil
 FileHandle console_handle(Console which, FileKind& kind)
 {
     bool output = which == Console::standard_output;
-    ConsoleStream& console = consoles[output ? 0 : 1];
+    ConsoleStream& console = output ? output_console : error_console;
     console = ConsoleStream{};  // nothing of an earlier run waits
     HANDLE handle = system_calls.standard_handle(output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     // A process started without a console, or with the stream closed.

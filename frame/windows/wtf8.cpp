@@ -19,25 +19,38 @@ bool is_low(char32_t code_point)
 char byte(char32_t bits) { return static_cast<char>(bits); }
 
 // One sequence of generalised UTF-8: a code point of its shortest form,
-// surrogates included; length 0 where none begins.
+// surrogates included.
 struct Sequence {
     char32_t code_point;
     std::size_t length;
 };
 
+// Where none begins: of length 0, and U+FFFD, which a display shows for
+// the byte there.
+constexpr Sequence NONE = {REPLACEMENT_CHARACTER, 0};
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the sequence that `lead` begins; 0 for a continuation byte
+// and for the bytes that begin no shortest form of a code point up to
+// U+10FFFF: C0 and C1, whose two bytes hold less than U+0080, and F5 to FF.
+std::size_t length_begun_by(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
 Sequence sequence_at(const unsigned char* at, std::size_t left)
 {
-    unsigned char lead = at[0];
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
-    if (length == 0 || length > left) return {0, 0};
+    std::size_t length = length_begun_by(at[0]);
+    if (length == 1) return {at[0], 1};
+    if (length == 0 || length > left) return NONE;
     constexpr char32_t SHORTEST[] = {0x80, 0x800, 0x10000};  // of two, three and four bytes
-    char32_t code_point = lead & (0x7F >> length);
+    char32_t code_point = at[0] & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        if ((at[i] & 0xC0) != 0x80) return {0, 0};
+        if (!is_continuation(at[i])) return NONE;
         code_point = code_point << 6 | (at[i] & 0x3F);
     }
-    if (code_point < SHORTEST[length - 2] || code_point > 0x10FFFF) return {0, 0};
+    if (code_point < SHORTEST[length - 2] || code_point > 0x10FFFF) return NONE;
     return {code_point, length};
 }
 
@@ -79,7 +92,7 @@ std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out, OnN
         Sequence sequence = sequence_at(at + i, count - i);
         bool split_pair = after_high && is_low(sequence.code_point);
         if (otherwise == OnNotWtf8::refuse && (sequence.length == 0 || split_pair)) return NOT_WTF8;
-        if (sequence.length == 0) sequence = {REPLACEMENT_CHARACTER, 1};
+        if (sequence.length == 0) sequence.length = 1;  // U+FFFD for the one byte
         if (sequence.code_point < 0x10000) {
             *next++ = static_cast<wchar_t>(sequence.code_point);
         } else {
@@ -90,6 +103,16 @@ std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out, OnN
         i += sequence.length;
     }
     return next - out;
+}
+
+std::size_t cut_at_end(const char* bytes, std::size_t count)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    // Back over the continuation bytes to the first byte of the last
+    // sequence: a lead cuts it if it needs more bytes than reach the end.
+    for (std::size_t back = 1; back <= count; ++back)
+        if (!is_continuation(at[count - back])) return length_begun_by(at[count - back]) > back ? back : 0;
+    return 0;
 }
 
 }  // namespace platform

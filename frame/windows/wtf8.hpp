@@ -45,4 +45,11 @@ inline constexpr std::ptrdiff_t NOT_WTF8 = -1;
 std::ptrdiff_t from_wtf8(const char* bytes, std::size_t count, wchar_t* out,
                          OnNotWtf8 otherwise = OnNotWtf8::refuse);
 
+// How many of the last of `count` bytes begin a sequence that they do not
+// complete, so that a write cut there can keep them for the next: 1 for
+// C3, 3 for F0 9F 93 (the first three of U+1F4EC), 0 for C3 A9, for a
+// continuation byte without its lead and for a byte that begins no
+// sequence (C0, C1, F5 to FF).  At most 3, the first three of four.
+std::size_t cut_at_end(const char* bytes, std::size_t count);
+
 }  // namespace platform

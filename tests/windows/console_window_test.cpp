@@ -300,6 +300,7 @@ struct Pieces {
 
 const Pieces PIECES[] = {
     {"two bytes cut after one", {"caf\xC3", "\xA9!"}, L"caf\x00E9!"},
+    {"the lowest two-byte lead cut after one", {"\xC2", "\x80"}, L"\x0080"},
     {"three bytes cut after two", {"\xE9\x83", "\xB5"}, L"\x90F5"},
     {"the lowest three-byte lead cut after two", {"\xE0\xA4", "\x85"}, L"\x0905"},
     {"the highest pair cut after three", {"\xF4\x8F\xBF", "\xBF"}, L"\xDBFF\xDFFF"},
@@ -325,6 +326,9 @@ const Pieces PIECES[] = {
     {"a cut pair followed by a new character", {"\xF0\x9F", "\xC3\xA9"}, L"\xFFFD\xFFFD\x00E9"},
     {"a continuation byte without its lead", {"x\x80", "y"}, L"x\xFFFDy"},
     {"continuation bytes alone", {"\x80\xBF", "\x80"}, L"\xFFFD\xFFFD\xFFFD"},
+    // A byte that begins no character waits for nothing.
+    {"C1, below the lowest lead", {"x\xC1"}, L"x\xFFFD"},
+    {"F5, above the highest lead", {"x\xF5"}, L"x\xFFFD"},
     {"a write longer than a console call",
      {std::string(700, 'a') + "\xC3\xA9"},
      std::wstring(700, L'a') + L"\x00E9"},
@@ -352,6 +356,38 @@ TEST_F(ConsoleWindow, TakesEachWriteWholeAndShowsEachCharacterWhole)
             expect_shown(consoles.output(), row.shown);
             EXPECT_EQ(consoles.stray_calls, 0);
         }
+    }
+}
+
+// What a write to a console window gives: every byte it was given, however
+// few units the window takes a call, but 512 at most, the console's block;
+// -1 when the window fails or takes nothing.
+struct WriteGives {
+    const char* what;
+    Behaviour behaviour;
+    std::string text;
+    std::ptrdiff_t gives;
+    std::wstring shown;
+};
+
+const WriteGives WRITES_GIVE[] = {
+    {"a window that takes all", {}, "caf\xC3\xA9", 5, L"caf\x00E9"},
+    {"a window that takes a unit a call", {1}, "caf\xC3\xA9", 5, L"caf\x00E9"},
+    {"a text longer than the block", {}, std::string(700, 'a'), 512, std::wstring(512, L'a')},
+    {"a window that fails", {0, 1}, "caf\xC3\xA9", -1, L""},
+    {"a window that takes nothing", {0, 0, true}, "caf\xC3\xA9", -1, L""},
+};
+
+TEST_F(ConsoleWindow, WriteGivesTheBytesTakenOrMinusOne)
+{
+    for (const WriteGives& row : WRITES_GIVE) {
+        SCOPED_TRACE(row.what);
+        simulated::Consoles consoles(Stream::console, Stream::console, false, row.behaviour);
+        platform::FileKind kind;
+        platform::FileHandle console = platform::console_handle(platform::Console::standard_output, kind);
+        EXPECT_EQ(platform::write_file(console, row.text.data(), row.text.size()), row.gives);
+        expect_shown(consoles.output(), row.shown);
+        EXPECT_EQ(consoles.stray_calls, 0);
     }
 }
 

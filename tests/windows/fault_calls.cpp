@@ -42,9 +42,12 @@ HANDLE WINAPI faulty_create_file(LPCWSTR name, DWORD access, DWORD share, LPSECU
     return handle;
 }
 
+// ReadFile and WriteFile set the count to 0 before anything else, a call
+// that fails too.
 BOOL WINAPI faulty_read_file(HANDLE file, LPVOID data, DWORD count, LPDWORD got, LPOVERLAPPED overlapped)
 {
     if (fails_now(READ, role(file))) {
+        *got = 0;
         SetLastError(static_cast<DWORD>(error));
         return FALSE;
     }
@@ -54,6 +57,7 @@ BOOL WINAPI faulty_read_file(HANDLE file, LPVOID data, DWORD count, LPDWORD got,
 BOOL WINAPI faulty_write_file(HANDLE file, LPCVOID data, DWORD count, LPDWORD put, LPOVERLAPPED overlapped)
 {
     if (fails_now(WRITE, role(file))) {
+        *put = 0;
         SetLastError(static_cast<DWORD>(error));
         return FALSE;
     }

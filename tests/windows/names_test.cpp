@@ -12,12 +12,65 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+// The buffers that `new (std::nothrow) T[n]` gives in this program, the
+// platform layer's for a name at CreateFileW among them, end where a page
+// that nothing may touch begins: a write one unit past a name's NUL
+// faults, as a sanitizer would show, and mingw under Wine has none.  Each
+// has pages of its own, given back by delete[]; it is aligned for a
+// wchar_t, the only buffers given so.
+namespace {
+
+constexpr std::size_t PAGE = 4096;
+
+struct Guarded {
+    void* data;
+    void* pages;
+};
+Guarded guarded[64] = {};
+
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    Guarded* free_slot = nullptr;
+    for (Guarded& slot : guarded)
+        if (!slot.pages) free_slot = &slot;
+    std::size_t pages = (size + PAGE - 1) / PAGE + 1;
+    void* first =
+        free_slot ? VirtualAlloc(nullptr, pages * PAGE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) : nullptr;
+    if (!first) return nullptr;
+    char* guard = static_cast<char*>(first) + (pages - 1) * PAGE;
+    DWORD was;
+    if (!VirtualProtect(guard, PAGE, PAGE_NOACCESS, &was)) {
+        VirtualFree(first, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    *free_slot = {guard - (size + 1) / 2 * 2, first};
+    return free_slot->data;
+}
+
+void operator delete[](void* data) noexcept
+{
+    for (Guarded& slot : guarded) {
+        if (slot.pages && slot.data == data) {
+            VirtualFree(slot.pages, 0, MEM_RELEASE);
+            slot = {};
+            return;
+        }
+    }
+    ::operator delete(data);
+}
+
+void operator delete[](void* data, std::size_t) noexcept { operator delete[](data); }
 
 namespace {
 
