@@ -65,6 +65,18 @@ VECTOR_TARGET inline void store_within(char8_t* at, Bytes::Vector bytes, const R
     Bytes::store(at, bytes);
 }
 
+VECTOR_TARGET inline Bytes::Part load_part_within(const char8_t* at, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::PART <= reach.read_end);
+    return Bytes::load_part(at);
+}
+
+VECTOR_TARGET inline void store_part_within(char8_t* at, Bytes::Part bytes, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::PART <= reach.write_end);
+    Bytes::store_part(at, bytes);
+}
+
 VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& reach)
 {
     BOUND_CHECK(at < reach.write_end);
@@ -74,11 +86,13 @@ VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& rea
 // How many line ends of a chunk the steps move without a branch on
 // whether they are there: in ordinary text the processor cannot guess how
 // many a chunk has, and its wrong guesses cost more than the moves.  A
-// chunk of 32 bytes mostly has one or two, one of 16 at most one, and the
-// rest go in a loop, which it then guesses right.  A second move stands in
-// at place `count + 1` where it has no line end, which only a chunk that
-// leaves the mask room for it has.
-inline constexpr unsigned UNGUESSED = Bytes::WIDTH >= 32 ? 2 : 1;
+// chunk of 32 bytes mostly has one or two.  Where it is one register,
+// both are moved so; where it takes two, each move costs two loads and
+// two stores, and one move that stands in for nothing costs more than the
+// wrong guesses on a second line end, which go in the loop.  A second move
+// stands in at place `count + 1` where it has no line end, which only a
+// chunk that leaves the mask room for it has.
+inline constexpr unsigned UNGUESSED = Bytes::PART == Bytes::WIDTH ? 2 : 1;
 static_assert(UNGUESSED == 1 || Bytes::WIDTH * Bytes::STRIDE < 64);
 
 // How far past the end of their text the chunk-level steps read, and past
@@ -189,14 +203,45 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
         return count - dropped + (crs == 0);
 }
 
+// The moves of copy_moving for `places`, all in one register of the
+// chunk: each moves the bytes from its place to that register's end and
+// on, one register's width, and gives where the next register goes.
+// Inlined always, so that each width's scan keeps its registers.
+[[gnu::always_inline]] VECTOR_TARGET inline char8_t* move_in_part(char8_t* to, const char8_t* from,
+                                                                  Mask places, Mask preceded, char8_t added,
+                                                                  const Reach& reach)
+{
+    for (; places; places &= places - 1) {
+        std::size_t at = Bytes::first(places);
+        if (preceded >> at * Bytes::STRIDE & 1) {
+            put_within(to + at, added, reach);
+            store_part_within(to + at + 1, load_part_within(from + at, reach), reach);
+            ++to;
+        } else {
+            store_part_within(to + at, load_part_within(from + at + 1, reach), reach);
+            --to;
+        }
+    }
+    return to;
+}
+
 // Stores at `to` the `count` bytes at `from`, whose first WIDTH are
 // `bytes`, without the bytes of `dropped` and with `added` before each byte
 // of `preceded` (places below `count`, none in both); gives where the
 // stored bytes end.  The general form of the two above, a place at a time,
 // for the chunks of mail with runs in them, where a CR comes before an LF
 // in text writing, an LF comes after a run in the Elm form, and the CRs
-// and the LFs after a run are dropped.  It reads up to from + count +
-// MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
+// and the LFs after a run are dropped.  The chunk is stored a register at
+// a time, each where the moves of the places before it leave it, so that
+// a move is of one register, not of the whole chunk:
+//     from      41 0A 42 | 0A 43 44      registers of 3 bytes, 1 and 3 dropped
+//     stored    41 0A 42                 the first register at `to`
+//     0A at 1   41 42 0A 43              from+2 at to+1, and `to` a place back
+//     then      41 42 0A 43 44           the second register at to+3
+//     0A at 3   41 42 43 44              from+4 at to+3, `to` back again
+// It reads up to from + count + MOVING_READS_PAST, and stores up to
+// MOVING_STORES_PAST past its end (the last register's store, where the
+// chunk holds no byte).
 VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
                                           unsigned count, Mask dropped, Mask preceded, char8_t added,
                                           const Reach& reach)
@@ -204,19 +249,17 @@ VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Byte
     PRECONDITION_CHECK(count <= Bytes::WIDTH &&
                        Bytes::below(dropped | preceded, count) == (dropped | preceded));
     PRECONDITION_CHECK((dropped & preceded) == 0);
-    store_within(to, bytes, reach);
-    for (Mask places = dropped | preceded; places; places &= places - 1) {
-        std::size_t at = Bytes::first(places);
-        if (preceded >> at * Bytes::STRIDE & 1) {
-            put_within(to + at, added, reach);
-            store_within(to + at + 1, load_within(from + at, reach), reach);
-            ++to;
-        } else {
-            store_within(to + at, load_within(from + at + 1, reach), reach);
-            --to;
-        }
+    constexpr unsigned PART = Bytes::PART;
+    constexpr unsigned LAST = Bytes::WIDTH - PART;
+    Mask places = dropped | preceded;
+    for (unsigned part = 0; part < LAST; part += PART) {
+        store_part_within(to + part, Bytes::part_of(bytes, part / PART), reach);
+        const Mask in_part = Bytes::below(places, part + PART);
+        places &= ~in_part;
+        to = move_in_part(to, from, in_part, preceded, added, reach);
     }
-    return to + count;
+    store_part_within(to + LAST, Bytes::part_of(bytes, LAST / PART), reach);
+    return move_in_part(to, from, places, preceded, added, reach) + count;
 }
 
 // The text reading of a load in place: packs the `count` bytes at `data`
