@@ -141,24 +141,25 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
     put_within(to + at, CR, reach);
     store_within(to + at + 1, load_within(from + at, reach), reach);
     Mask more = lfs & (lfs - 1);  // lfs without its lowest place
-    std::size_t added = 1;
     if constexpr (UNGUESSED == 2) {
         at = Bytes::first(more | past);
         put_within(to + at + 1, CR, reach);
         store_within(to + at + 2, load_within(from + at, reach), reach);
         more &= more - 1;
-        added = 2;
     }
-    for (; more; more &= more - 1, ++added) {
+    // With one move unguessed, the bytes so far and one for each LF moved
+    // in the loop: where the branch for the loop is guessed right, a count
+    // is dearer than the additions.
+    std::size_t stored = count + (lfs != 0);
+    for (std::size_t added = UNGUESSED; more; more &= more - 1, ++added, ++stored) {
         at = Bytes::first(more);
         put_within(to + at + added, CR, reach);
         store_within(to + at + added + 1, load_within(from + at, reach), reach);
     }
-    // With one move unguessed, `added` counts the LFs, or is 1 for none.
     if constexpr (UNGUESSED == 2)
         return count + Bytes::count(lfs);
     else
-        return count + added - (lfs == 0);
+        return stored;
 }
 
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
@@ -185,22 +186,20 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
     std::size_t at = Bytes::first(crs | past);
     store_within(to + at, load_within(from + at + 1, reach), reach);
     Mask more = crs & (crs - 1);
-    std::size_t dropped = 1;
     if constexpr (UNGUESSED == 2) {
         at = Bytes::first(more | past << Bytes::STRIDE);
         store_within(to + at - 1, load_within(from + at + 1, reach), reach);
         more &= more - 1;
-        dropped = 2;
     }
-    for (; more; more &= more - 1, ++dropped) {
+    std::size_t stored = count - (crs != 0);  // as in copy_adding_crs
+    for (std::size_t dropped = UNGUESSED; more; more &= more - 1, ++dropped, --stored) {
         at = Bytes::first(more);
         store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
     }
-    // With one move unguessed, `dropped` counts the CRs, or is 1 for none.
     if constexpr (UNGUESSED == 2)
         return count - Bytes::count(crs);
     else
-        return count - dropped + (crs == 0);
+        return stored;
 }
 
 // The moves of copy_moving for `places`, all in one register of the

@@ -125,12 +125,18 @@ struct Bytes {
         const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(marks.high));
         return low | Mask{high} << PART;
     }
-    // BSF, which every x86-64 has; it leaves nothing defined for no bit,
-    // and the callers always have one: bit WIDTH at the latest.
+    // BSF, which every x86-64 has, written out: g++ gives its own count
+    // (`__builtin_ctzll`) as an int, and widens it again with one more
+    // instruction wherever a place is an offset.  BSF leaves nothing
+    // defined for no bit, and the callers always have one: bit WIDTH at
+    // the latest.
     static unsigned first(Mask places)
     {
         PRECONDITION_CHECK(places != 0);
-        return static_cast<unsigned>(__builtin_ctzll(places));
+        Mask place;
+        asm("bsf %1, %0" : "=r"(place) : "r"(places) : "cc");
+        if (place >= 64) __builtin_unreachable();
+        return static_cast<unsigned>(place);
     }
     // Without POPCNT, the compiler's own count is a call into its runtime
     // library; the 32 bits of a mask of this width are counted a byte at a
