@@ -81,12 +81,15 @@ struct TextChunks {
     }
 
     // Stores the chunk of text at `from`, whose bytes are `bytes`, at `to`
-    // with the modes' translation; gives how many bytes it stored.
+    // with the modes' translation; gives how many bytes it stored.  The
+    // chunk is stored before its line ends are found, so that the compare
+    // may take the chunk's own register.
     VECTOR_TARGET static std::size_t move_chunk(const Values& values, const char8_t* from, char8_t* to,
                                                 Bytes::Vector bytes, const Reach& reach)
     {
-        if (TEXT_OUT) return copy_adding_crs(to, from, bytes, Bytes::where(bytes, values.lf), CHUNK, reach);
-        return copy_dropping_crs(to, from, bytes, Bytes::where(bytes, values.cr), CHUNK, reach);
+        store_within(to, bytes, reach);
+        if (TEXT_OUT) return add_crs_to_stored(to, from, Bytes::where(bytes, values.lf), CHUNK, reach);
+        return drop_crs_from_stored(to, from, Bytes::where(bytes, values.cr), CHUNK, reach);
     }
 
     // The chunks of a long line from `from` to `to`, while they have

@@ -131,11 +131,14 @@ inline constexpr std::size_t DROPPING_CHUNK_REACH = 2 * std::size_t{Bytes::WIDTH
 // counts, where the next stores overwrite them.  So it reads up to from +
 // count + ADDING_READS_PAST, and stores up to ADDING_STORES_PAST past its
 // own end (UNGUESSED such moves, with no LF).
-VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                                 Mask lfs, unsigned count, const Reach& reach)
+//
+// `add_crs_to_stored` is its moves, once the chunk is stored at `to` as it
+// is: a caller that stores the chunk before it finds the LFs frees the
+// chunk's register for the compare, which SSE2 makes in place.
+VECTOR_TARGET inline std::size_t add_crs_to_stored(char8_t* to, const char8_t* from, Mask lfs, unsigned count,
+                                                   const Reach& reach)
 {
     PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(lfs, count) == lfs);
-    store_within(to, bytes, reach);
     const Mask past = Bytes::bit(count);
     std::size_t at = Bytes::first(lfs | past);
     put_within(to + at, CR, reach);
@@ -162,6 +165,13 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
         return stored;
 }
 
+VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                 Mask lfs, unsigned count, const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    return add_crs_to_stored(to, from, lfs, count, reach);
+}
+
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
 // are `bytes`, without the CRs of `crs` (places below `count`); gives how
 // many bytes it stored.
@@ -177,11 +187,11 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
 // count` or past it.  So it reads up to from + count +
 // DROPPING_READS_PAST, and stores up to DROPPING_STORES_PAST past its own
 // end (with one CR fewer than UNGUESSED).
-VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                                   Mask crs, unsigned count, const Reach& reach)
+// (`drop_crs_from_stored` its moves, as in copy_adding_crs.)
+VECTOR_TARGET inline std::size_t drop_crs_from_stored(char8_t* to, const char8_t* from, Mask crs,
+                                                      unsigned count, const Reach& reach)
 {
     PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(crs, count) == crs);
-    store_within(to, bytes, reach);
     const Mask past = Bytes::bit(count);
     std::size_t at = Bytes::first(crs | past);
     store_within(to + at, load_within(from + at + 1, reach), reach);
@@ -200,6 +210,13 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
         return count - Bytes::count(crs);
     else
         return stored;
+}
+
+VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                   Mask crs, unsigned count, const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    return drop_crs_from_stored(to, from, crs, count, reach);
 }
 
 // The moves of copy_moving for `places`, all in one register of the
