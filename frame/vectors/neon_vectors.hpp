@@ -63,6 +63,7 @@ struct Bytes {
         return vgetq_lane_u32(vreinterpretq_u32_u8(sums), 0);
     }
     static unsigned first(Mask places) { return static_cast<unsigned>(std::countr_zero(places)); }
+    static unsigned last(Mask places) { return static_cast<unsigned>(63 - std::countl_zero(places)); }
     static unsigned count(Mask places) { return static_cast<unsigned>(std::popcount(places)); }
     static Mask below(Mask bits, unsigned end) { return bits & ((Mask{1} << end) - 1); }
     static Mask bit(unsigned place) { return Mask{1} << place; }

@@ -49,7 +49,7 @@ VECTOR_TARGET inline Mask after_each(Mask places) { return places << Bytes::STRI
 VECTOR_TARGET inline unsigned up_to_last(Mask places)
 {
     PRECONDITION_CHECK(places != 0);
-    return (static_cast<unsigned>(std::bit_width(places)) + Bytes::STRIDE - 1) / Bytes::STRIDE;
+    return Bytes::last(places) + 1;
 }
 
 // Reads one vector at `at`, which must lie within what the step may read.

@@ -19,6 +19,7 @@
 //                        `values`;
 //   first(places)        the lowest place: of a mask with none, the width
 //                        where the chunk fills the mask, else undefined;
+//   last(places)         the highest place, of a mask with one;
 //   count(places)        how many places;
 //   below(bits, end)     the fields of the places below `end`, up to WIDTH;
 //   bit(place)           the bit of `place`, up to WIDTH: none for WIDTH

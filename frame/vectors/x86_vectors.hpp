@@ -51,6 +51,10 @@ struct Bytes {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, values)));
     }
     AVX2_TARGET static unsigned first(Mask places) { return static_cast<unsigned>(_tzcnt_u64(places)); }
+    AVX2_TARGET static unsigned last(Mask places)
+    {
+        return static_cast<unsigned>(63 ^ __builtin_clzll(places));
+    }
     AVX2_TARGET static unsigned count(Mask places) { return static_cast<unsigned>(_mm_popcnt_u64(places)); }
     AVX2_TARGET static Mask below(Mask bits, unsigned end) { return _bzhi_u64(bits, end); }
     AVX2_TARGET static Mask bit(unsigned place) { return Mask{1} << place; }
@@ -138,12 +142,24 @@ struct Bytes {
         if (place >= 64) __builtin_unreachable();
         return static_cast<unsigned>(place);
     }
+    // BSR, as BSF in `first`.
+    static unsigned last(Mask places)
+    {
+        PRECONDITION_CHECK(places != 0);
+        Mask place;
+        asm("bsr %1, %0" : "=r"(place) : "r"(places) : "cc");
+        if (place >= 64) __builtin_unreachable();
+        return static_cast<unsigned>(place);
+    }
     // Without POPCNT, the compiler's own count is a call into its runtime
-    // library; the 32 bits of a mask of this width are counted a byte at a
-    // time from a table.
+    // library.  Most masks the scan counts are one row of places from
+    // place 0 (the control-A bytes of a run after a chunk's text, or
+    // none), whose count is where the row ends; the others are counted a
+    // byte at a time from a table.
     static unsigned count(Mask places)
     {
         PRECONDITION_CHECK(places <= PLACES);
+        if ((places & (places + 1)) == 0) return first(places + 1);
         return BITS_IN[places & 0xFF] + BITS_IN[places >> 8 & 0xFF] + BITS_IN[places >> 16 & 0xFF] +
                BITS_IN[places >> 24];
     }
