@@ -6,12 +6,13 @@
 // The chunk-level steps copy the text of one chunk (at most WIDTH bytes)
 // from one buffer into another, given the chunk's bytes already loaded and
 // the places of the bytes that matter (masks.hpp).  Each first stores the
-// chunk as it is, with one store, and then, for each byte that is dropped
-// or gets a byte before it, moves the bytes after it by one place with one
-// more load and store, from the source, which it never writes.  The stores
-// run past what counts, and later stores overwrite that; each step says
-// how far it may read past the end of its text and store past the end of
-// what it stores, and the callers' margins are derived from those figures.
+// chunk as it is, and then, for each byte that is dropped or gets a byte
+// before it, moves the bytes after it by one place with one more load and
+// store (of the chunk, or of one register of it: copy_moving), from the
+// source, which it never writes.  The stores run past what counts, and
+// later stores overwrite that; each step says how far it may read past
+// the end of its text and store past the end of what it stores, and the
+// callers' margins are derived from those figures.
 //
 // The block-level steps run the chunk-level ones over a load (in place)
 // or a span written into a block, as far as whole chunks go, and leave the
