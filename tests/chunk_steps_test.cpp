@@ -206,6 +206,7 @@ TEST_P(ChunkSteps, MovingDropsAndAddsAtThePlaces)
         {"the CRs dropped, an LF before each byte that ends a run", "41 01 01 0D 0D 42 0D 01 43", "000110100",
          "000001001", u8'\n', "41 01 01 0A 42 01 0A 43"},
         {"nothing to move", "41 42", "00", "00", u8'\n', "41 42"},
+        {"no byte, the chunk stored all past the end", "", "", "", u8'\n', ""},
         {"the first byte dropped, an LF before the last", "0A 41 42", "100", "001", u8'\n', "41 0A 42"},
         {"a chunk of 16, every byte dropped", "0A*16", "1111111111111111", "0000000000000000", u8'\r', ""},
         {"a chunk of 16, a CR before every byte", "0A*16", "0000000000000000", "1111111111111111", u8'\r',

@@ -102,7 +102,7 @@ inline constexpr std::size_t ADDING_READS_PAST = Bytes::WIDTH;
 inline constexpr std::size_t ADDING_STORES_PAST = Bytes::WIDTH + UNGUESSED;
 inline constexpr std::size_t DROPPING_READS_PAST = Bytes::WIDTH + UNGUESSED;
 inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + UNGUESSED - 1;
-inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
+inline constexpr std::size_t MOVING_READS_PAST = Bytes::PART;  // its moves are of one register
 inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 
 // How far from `to` the steps over a whole chunk of text may store.  In
@@ -256,9 +256,9 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
 //     0A at 1   41 42 0A 43              from+2 at to+1, and `to` a place back
 //     then      41 42 0A 43 44           the second register at to+3
 //     0A at 3   41 42 43 44              from+4 at to+3, `to` back again
-// It reads up to from + count + MOVING_READS_PAST, and stores up to
-// MOVING_STORES_PAST past its end (the last register's store, where the
-// chunk holds no byte).
+// It reads up to from + count + MOVING_READS_PAST (a move from the place
+// after the chunk's last byte), and stores up to MOVING_STORES_PAST past
+// its end (the last register's store, where the chunk holds no byte).
 VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
                                           unsigned count, Mask dropped, Mask preceded, char8_t added,
                                           const Reach& reach)
