@@ -206,10 +206,17 @@ TEST_P(ChunkSteps, MovingDropsAndAddsAtThePlaces)
         {"the CRs dropped, an LF before each byte that ends a run", "41 01 01 0D 0D 42 0D 01 43", "000110100",
          "000001001", u8'\n', "41 01 01 0A 42 01 0A 43"},
         {"nothing to move", "41 42", "00", "00", u8'\n', "41 42"},
+        {"no byte, the chunk stored all past the end", "", "", "", u8'\n', ""},
         {"the first byte dropped, an LF before the last", "0A 41 42", "100", "001", u8'\n', "41 0A 42"},
         {"a chunk of 16, every byte dropped", "0A*16", "1111111111111111", "0000000000000000", u8'\r', ""},
         {"a chunk of 16, a CR before every byte", "0A*16", "0000000000000000", "1111111111111111", u8'\r',
          "0D0A*16"},
+        {"a chunk of 32, every byte dropped", "0A*32", "11111111111111111111111111111111",
+         "00000000000000000000000000000000", u8'\r', ""},
+        {"a chunk of 32, a CR before every byte", "0A*32", "00000000000000000000000000000000",
+         "11111111111111111111111111111111", u8'\r', "0D0A*32"},
+        {"places on both sides of byte 16", "41*14 0A 0A 0A 0A 42*14", "00000000000000011000000000000000",
+         "00000000000000100100000000000000", u8'\r', "41*14 0D 0A 0D 0A 42*14"},
     };
     const Steps* steps = steps_of(path());
     ASSERT_TRUE(steps);

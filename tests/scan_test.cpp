@@ -1,5 +1,5 @@
 // Every fast path gives the bytes of the portable twin: the vector scan of
-// each vector path (avx2 32 bytes at a time, sse2 and neon 16), which
+// each vector path (32 bytes at a time, in one register or two), which
 // takes whole chunks with their runs in one go, against the portable path,
 // a span at a time.  The bytes that matter stand at every place of a
 // chunk and of the next, in rows of their own and in rows of many, and the
@@ -151,7 +151,7 @@ TEST_P(Scans, AgreeOnLongRuns)
 // least.
 TEST_P(Scans, AgreeWhereAChunkStoresTheMost)
 {
-    const std::size_t width = path() == FastPath::avx2 ? 32 : 16;
+    const std::size_t width = 32;  // every vector path's chunk
     const std::string run = std::string(width, '\x01');
     std::string mail;
     for (std::size_t before = 0; before <= width; ++before) {

@@ -36,7 +36,7 @@ void add_marked_at_every_place(std::vector<std::string>& inputs, std::size_t len
 }
 
 // The text reading drops the CRs of a load in place, on each fast path
-// (32 or 16 bytes at a time, or a piece between two CRs at a time), for
+// (32 bytes at a time, or a piece between two CRs at a time), for
 // CRs at every place of a chunk and of the chunk after it, alone, in
 // pairs, or filling it, and in loads just long enough for the chunks'
 // steps and just too short.
@@ -46,7 +46,7 @@ TEST_P(StreamReading, DroppingCrsInPlaceKeepsEveryOtherByte)
 {
     std::mt19937 random(512);
     std::vector<std::string> inputs = {"", "\r", "\r\r\r", std::string(40, '\r'), std::string(40, 'x')};
-    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 34u, 35u, 65u, 66u, 67u, 100u})
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 34u, 35u, 63u, 64u, 65u, 66u, 67u, 100u})
         add_marked_at_every_place(inputs, length, '\r');
     for (int density : {2, 8, 50})
         for (int n = 0; n < 200; ++n) {

@@ -266,7 +266,7 @@ class VectorScan {
         const Bytes::Vector bytes = load_within(start, reach_in_window());
         const Mask control_as = Bytes::where(bytes, values.control_a);
         const Mask crs = TEXT_IN ? Bytes::where(bytes, values.cr) : 0;
-        if (TEXT_IN && Bytes::where(bytes, values.ctrl_z)) return false;
+        if (TEXT_IN && !Bytes::none(Bytes::equal(bytes, values.ctrl_z))) return false;
         if (!(control_as | run.length | run.skipping)) return false;
         const Mask text = Bytes::PLACES & ~control_as & ~crs;
         if (!text) {
@@ -287,7 +287,9 @@ class VectorScan {
         // CRs among them in text reading.
         const unsigned kept = up_to_last(text);
         run.length = TEXT_IN ? Bytes::count(down_from(control_as, kept)) : CHUNK - kept;
-        Mask dropped = crs;
+        // The places moved are bytes of text, before `kept`, and the CRs
+        // among them.
+        Mask dropped = Bytes::below(crs, kept);
         Mask preceded = run_ends;
         if (AFTER == AfterRun::line_ends_dropped) {
             // The LFs after a run, up to the next other byte, are dropped.
@@ -311,8 +313,8 @@ class VectorScan {
             run.skipping = carried.out;
             preceded = lfs & ~dropped;
         }
-        room_.out = copy_moving(room_.out, start, bytes, kept, Bytes::below(dropped, kept),
-                                Bytes::below(preceded, kept), TEXT_OUT ? CR : LF, reach_in_window());
+        room_.out = copy_moving(room_.out, start, bytes, kept, dropped, preceded, TEXT_OUT ? CR : LF,
+                                reach_in_window());
         return true;
     }
 
@@ -330,13 +332,12 @@ class VectorScan {
     //     CRs         0  0  0  1  1  0  1  0  0
     //     carried     0  0  0  0  0  1  0  0  0    (one on 42)
     //     run ends    0  0  0  0  0  1  0  0  1    42 and 43
+    // The places that land on CRs, and the rows the sum leaves, are not
+    // text, which holds no CR.
     VECTOR_TARGET static Mask ends_of_runs(Mask control_as, Mask crs, Mask text, bool held)
     {
         Mask after = after_each(control_as) | Mask{held};
-        if (TEXT_IN) {
-            const Mask row = Bytes::widen(crs);
-            after = (after & ~crs) | ((row + (after & crs)) & ~row);
-        }
+        if (TEXT_IN) after |= Bytes::widen(crs) + (after & crs);
         return after & text;
     }
 

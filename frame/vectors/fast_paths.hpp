@@ -3,8 +3,10 @@
 // scans, and all of them give the same bytes:
 //   avx2      32 bytes at a time, with the bit instructions that came with
 //             AVX2 (BMI1, BMI2, POPCNT);
-//   sse2      16 bytes at a time, with what every x86-64 processor has;
-//   neon      16 bytes at a time, with what every aarch64 processor has;
+//   sse2      32 bytes at a time in two registers of 16, with what every
+//             x86-64 processor has;
+//   neon      32 bytes at a time in two registers of 16, with what every
+//             aarch64 processor has;
 //   portable  a span at a time with memchr and memcpy: every host, the DOS
 //             build, and any other processor.
 // Each vector path translates the text in bulk and takes the vector scan,

@@ -1,9 +1,12 @@
-// The vector width of aarch64: neon::Bytes, 16 bytes of NEON (Advanced
-// SIMD), which every aarch64 processor has, with the same operations as
-// the x86 widths (vectors.hpp says what each does).  NEON has no move of
-// each byte's top bit into a mask; a narrowing shift by four of each pair
-// of bytes gives each byte a field of four bits instead (masks.hpp), so
-// that the 16 bytes of a chunk fill the mask's 64 bits.
+// The vector path of aarch64: neon::Bytes, a chunk of 32 bytes in two
+// registers of NEON (Advanced SIMD), which every aarch64 processor has,
+// with the same operations as the x86 paths (vectors.hpp says what each
+// does), so that the chunk's steps, its masks and their bit tricks are
+// those of the x86 chunks too.  NEON has no move of each byte's top bit
+// into a mask: each byte of a compare keeps the bit of its place in its
+// register's half (1, 2, 4 ... 128), and three pairwise additions
+// (`vpaddq_u8`) sum the bytes of each half into one byte of the mask, in
+// the order of the bytes (masks.hpp).
 #pragma once
 
 #include "masks.hpp"
@@ -15,39 +18,60 @@
 namespace neon {
 
 struct Bytes {
-    static constexpr unsigned WIDTH = 16;
-    static constexpr unsigned STRIDE = 4;
+    static constexpr unsigned PART = 16;
+    static constexpr unsigned WIDTH = 2 * PART;
+    static constexpr unsigned STRIDE = 1;
     static constexpr Mask PLACES = places_of(WIDTH, STRIDE);
-    // The chunk fills the mask: there is no place past it.
-    static constexpr Mask MASK_PLACES = PLACES;
-    using Vector = uint8x16_t;
+    static constexpr Mask MASK_PLACES = ~Mask{0};
+    using Part = uint8x16_t;
+    using Vector = uint8x16x2_t;
 
-    static Vector load(const char8_t* at) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(at)); }
-    static void store(char8_t* at, Vector bytes) { vst1q_u8(reinterpret_cast<std::uint8_t*>(at), bytes); }
-    static Vector all(char8_t value) { return vdupq_n_u8(static_cast<std::uint8_t>(value)); }
-    static Vector equal(Vector bytes, Vector values) { return vceqq_u8(bytes, values); }
-    static Vector either(Vector one, Vector other) { return vorrq_u8(one, other); }
-    static bool none(Vector marks) { return vmaxvq_u8(marks) == 0; }
-    // Each pair of bytes as 16 bits, shifted right by four and narrowed to
-    // its low 8: the top half of the first byte and the bottom half of the
-    // second, each byte's field of four bits.
+    static Part load_part(const char8_t* at) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(at)); }
+    static void store_part(char8_t* at, Part bytes) { vst1q_u8(reinterpret_cast<std::uint8_t*>(at), bytes); }
+    static Part part_of(Vector bytes, unsigned index) { return bytes.val[index]; }
+    static Vector load(const char8_t* at) { return {{load_part(at), load_part(at + PART)}}; }
+    static void store(char8_t* at, Vector bytes)
+    {
+        store_part(at, bytes.val[0]);
+        store_part(at + PART, bytes.val[1]);
+    }
+    static Vector all(char8_t value)
+    {
+        const Part each = vdupq_n_u8(static_cast<std::uint8_t>(value));
+        return {{each, each}};
+    }
+    static Vector equal(Vector bytes, Vector values)
+    {
+        return {{vceqq_u8(bytes.val[0], values.val[0]), vceqq_u8(bytes.val[1], values.val[1])}};
+    }
+    static Vector either(Vector one, Vector other)
+    {
+        return {{vorrq_u8(one.val[0], other.val[0]), vorrq_u8(one.val[1], other.val[1])}};
+    }
+    static bool none(Vector marks) { return vmaxvq_u8(vorrq_u8(marks.val[0], marks.val[1])) == 0; }
+    // Each marked byte as the bit of its place among its half's eight
+    // bytes, and the pairs of bytes summed three times over: the 32 bytes
+    // become 16 sums of two, 8 of four and 4 of eight, each of the last a
+    // byte of the mask, byte 0's bit lowest.
     static Mask where(Vector bytes, Vector values)
     {
-        const uint8x8_t fields = vshrn_n_u16(vreinterpretq_u16_u8(vceqq_u8(bytes, values)), 4);
-        return vget_lane_u64(vreinterpret_u64_u8(fields), 0) & PLACES;
+        const Part bits = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+        const Vector marks = equal(bytes, values);
+        Part sums = vpaddq_u8(vandq_u8(marks.val[0], bits), vandq_u8(marks.val[1], bits));
+        sums = vpaddq_u8(sums, sums);
+        sums = vpaddq_u8(sums, sums);
+        return vgetq_lane_u32(vreinterpretq_u32_u8(sums), 0);
     }
-    // A count of trailing zeros over the fields: 64 for none, the width.
-    static unsigned first(Mask places) { return static_cast<unsigned>(std::countr_zero(places)) / STRIDE; }
+    static unsigned first(Mask places) { return static_cast<unsigned>(std::countr_zero(places)); }
+    static unsigned last(Mask places) { return static_cast<unsigned>(63 - std::countl_zero(places)); }
     static unsigned count(Mask places) { return static_cast<unsigned>(std::popcount(places)); }
-    // A shift by `end * STRIDE` is one by 64 at the width, made as two.
-    static Mask below(Mask bits, unsigned end) { return bits & ~(~Mask{0} << 2 * end << 2 * end); }
-    static Mask bit(unsigned place) { return Mask{1} << 2 * place << 2 * place; }
-    static Mask widen(Mask places) { return places * 0xF; }
+    static Mask below(Mask bits, unsigned end) { return bits & ((Mask{1} << end) - 1); }
+    static Mask bit(unsigned place) { return Mask{1} << place; }
+    static Mask widen(Mask places) { return places; }
     static Carried add(Mask row, Mask places)
     {
-        Mask sum;
-        const bool out = __builtin_add_overflow(row, places, &sum);
-        return {sum, out};
+        const Mask sum = row + places;
+        return {sum, (sum >> WIDTH) != 0};
     }
 };
 

@@ -6,12 +6,13 @@
 // The chunk-level steps copy the text of one chunk (at most WIDTH bytes)
 // from one buffer into another, given the chunk's bytes already loaded and
 // the places of the bytes that matter (masks.hpp).  Each first stores the
-// chunk as it is, with one store, and then, for each byte that is dropped
-// or gets a byte before it, moves the bytes after it by one place with one
-// more load and store, from the source, which it never writes.  The stores
-// run past what counts, and later stores overwrite that; each step says
-// how far it may read past the end of its text and store past the end of
-// what it stores, and the callers' margins are derived from those figures.
+// chunk as it is, and then, for each byte that is dropped or gets a byte
+// before it, moves the bytes after it by one place with one more load and
+// store (of the chunk, or of one register of it: copy_moving), from the
+// source, which it never writes.  The stores run past what counts, and
+// later stores overwrite that; each step says how far it may read past
+// the end of its text and store past the end of what it stores, and the
+// callers' margins are derived from those figures.
 //
 // The block-level steps run the chunk-level ones over a load (in place)
 // or a span written into a block, as far as whole chunks go, and leave the
@@ -49,7 +50,7 @@ VECTOR_TARGET inline Mask after_each(Mask places) { return places << Bytes::STRI
 VECTOR_TARGET inline unsigned up_to_last(Mask places)
 {
     PRECONDITION_CHECK(places != 0);
-    return (static_cast<unsigned>(std::bit_width(places)) + Bytes::STRIDE - 1) / Bytes::STRIDE;
+    return Bytes::last(places) + 1;
 }
 
 // Reads one vector at `at`, which must lie within what the step may read.
@@ -65,6 +66,18 @@ VECTOR_TARGET inline void store_within(char8_t* at, Bytes::Vector bytes, const R
     Bytes::store(at, bytes);
 }
 
+VECTOR_TARGET inline Bytes::Part load_part_within(const char8_t* at, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::PART <= reach.read_end);
+    return Bytes::load_part(at);
+}
+
+VECTOR_TARGET inline void store_part_within(char8_t* at, Bytes::Part bytes, const Reach& reach)
+{
+    BOUND_CHECK(at + Bytes::PART <= reach.write_end);
+    Bytes::store_part(at, bytes);
+}
+
 VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& reach)
 {
     BOUND_CHECK(at < reach.write_end);
@@ -74,11 +87,13 @@ VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& rea
 // How many line ends of a chunk the steps move without a branch on
 // whether they are there: in ordinary text the processor cannot guess how
 // many a chunk has, and its wrong guesses cost more than the moves.  A
-// chunk of 32 bytes mostly has one or two, one of 16 at most one, and the
-// rest go in a loop, which it then guesses right.  A second move stands in
-// at place `count + 1` where it has no line end, which only a chunk that
-// leaves the mask room for it has.
-inline constexpr unsigned UNGUESSED = Bytes::WIDTH >= 32 ? 2 : 1;
+// chunk of 32 bytes mostly has one or two.  Where it is one register,
+// both are moved so; where it takes two, each move costs two loads and
+// two stores, and one move that stands in for nothing costs more than the
+// wrong guesses on a second line end, which go in the loop.  A second move
+// stands in at place `count + 1` where it has no line end, which only a
+// chunk that leaves the mask room for it has.
+inline constexpr unsigned UNGUESSED = Bytes::PART == Bytes::WIDTH ? 2 : 1;
 static_assert(UNGUESSED == 1 || Bytes::WIDTH * Bytes::STRIDE < 64);
 
 // How far past the end of their text the chunk-level steps read, and past
@@ -87,7 +102,7 @@ inline constexpr std::size_t ADDING_READS_PAST = Bytes::WIDTH;
 inline constexpr std::size_t ADDING_STORES_PAST = Bytes::WIDTH + UNGUESSED;
 inline constexpr std::size_t DROPPING_READS_PAST = Bytes::WIDTH + UNGUESSED;
 inline constexpr std::size_t DROPPING_STORES_PAST = Bytes::WIDTH + UNGUESSED - 1;
-inline constexpr std::size_t MOVING_READS_PAST = Bytes::WIDTH;
+inline constexpr std::size_t MOVING_READS_PAST = Bytes::PART;  // its moves are of one register
 inline constexpr std::size_t MOVING_STORES_PAST = Bytes::WIDTH;
 
 // How far from `to` the steps over a whole chunk of text may store.  In
@@ -117,34 +132,45 @@ inline constexpr std::size_t DROPPING_CHUNK_REACH = 2 * std::size_t{Bytes::WIDTH
 // counts, where the next stores overwrite them.  So it reads up to from +
 // count + ADDING_READS_PAST, and stores up to ADDING_STORES_PAST past its
 // own end (UNGUESSED such moves, with no LF).
-VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                                 Mask lfs, unsigned count, const Reach& reach)
+//
+// `add_crs_to_stored` is its moves, once the chunk is stored at `to` as it
+// is: a caller that stores the chunk before it finds the LFs frees the
+// chunk's register for the compare, which SSE2 makes in place.
+VECTOR_TARGET inline std::size_t add_crs_to_stored(char8_t* to, const char8_t* from, Mask lfs, unsigned count,
+                                                   const Reach& reach)
 {
     PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(lfs, count) == lfs);
-    store_within(to, bytes, reach);
     const Mask past = Bytes::bit(count);
     std::size_t at = Bytes::first(lfs | past);
     put_within(to + at, CR, reach);
     store_within(to + at + 1, load_within(from + at, reach), reach);
     Mask more = lfs & (lfs - 1);  // lfs without its lowest place
-    std::size_t added = 1;
     if constexpr (UNGUESSED == 2) {
         at = Bytes::first(more | past);
         put_within(to + at + 1, CR, reach);
         store_within(to + at + 2, load_within(from + at, reach), reach);
         more &= more - 1;
-        added = 2;
     }
-    for (; more; more &= more - 1, ++added) {
+    // With one move unguessed, the bytes so far and one for each LF moved
+    // in the loop: where the branch for the loop is guessed right, a count
+    // is dearer than the additions.
+    std::size_t stored = count + (lfs != 0);
+    for (std::size_t added = UNGUESSED; more; more &= more - 1, ++added, ++stored) {
         at = Bytes::first(more);
         put_within(to + at + added, CR, reach);
         store_within(to + at + added + 1, load_within(from + at, reach), reach);
     }
-    // With one move unguessed, `added` counts the LFs, or is 1 for none.
     if constexpr (UNGUESSED == 2)
         return count + Bytes::count(lfs);
     else
-        return count + added - (lfs == 0);
+        return stored;
+}
+
+VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                 Mask lfs, unsigned count, const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    return add_crs_to_stored(to, from, lfs, count, reach);
 }
 
 // Stores at `to` the `count` bytes of text at `from`, whose first WIDTH
@@ -162,31 +188,58 @@ VECTOR_TARGET inline std::size_t copy_adding_crs(char8_t* to, const char8_t* fro
 // count` or past it.  So it reads up to from + count +
 // DROPPING_READS_PAST, and stores up to DROPPING_STORES_PAST past its own
 // end (with one CR fewer than UNGUESSED).
-VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
-                                                   Mask crs, unsigned count, const Reach& reach)
+// (`drop_crs_from_stored` its moves, as in copy_adding_crs.)
+VECTOR_TARGET inline std::size_t drop_crs_from_stored(char8_t* to, const char8_t* from, Mask crs,
+                                                      unsigned count, const Reach& reach)
 {
     PRECONDITION_CHECK(count <= Bytes::WIDTH && Bytes::below(crs, count) == crs);
-    store_within(to, bytes, reach);
     const Mask past = Bytes::bit(count);
     std::size_t at = Bytes::first(crs | past);
     store_within(to + at, load_within(from + at + 1, reach), reach);
     Mask more = crs & (crs - 1);
-    std::size_t dropped = 1;
     if constexpr (UNGUESSED == 2) {
         at = Bytes::first(more | past << Bytes::STRIDE);
         store_within(to + at - 1, load_within(from + at + 1, reach), reach);
         more &= more - 1;
-        dropped = 2;
     }
-    for (; more; more &= more - 1, ++dropped) {
+    std::size_t stored = count - (crs != 0);  // as in copy_adding_crs
+    for (std::size_t dropped = UNGUESSED; more; more &= more - 1, ++dropped, --stored) {
         at = Bytes::first(more);
         store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
     }
-    // With one move unguessed, `dropped` counts the CRs, or is 1 for none.
     if constexpr (UNGUESSED == 2)
         return count - Bytes::count(crs);
     else
-        return count - dropped + (crs == 0);
+        return stored;
+}
+
+VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* from, Bytes::Vector bytes,
+                                                   Mask crs, unsigned count, const Reach& reach)
+{
+    store_within(to, bytes, reach);
+    return drop_crs_from_stored(to, from, crs, count, reach);
+}
+
+// The moves of copy_moving for `places`, all in one register of the
+// chunk: each moves the bytes from its place to that register's end and
+// on, one register's width, and gives where the next register goes.
+// Inlined always, so that each width's scan keeps its registers.
+[[gnu::always_inline]] VECTOR_TARGET inline char8_t* move_in_part(char8_t* to, const char8_t* from,
+                                                                  Mask places, Mask preceded, char8_t added,
+                                                                  const Reach& reach)
+{
+    for (; places; places &= places - 1) {
+        std::size_t at = Bytes::first(places);
+        if (preceded >> at * Bytes::STRIDE & 1) {
+            put_within(to + at, added, reach);
+            store_part_within(to + at + 1, load_part_within(from + at, reach), reach);
+            ++to;
+        } else {
+            store_part_within(to + at, load_part_within(from + at + 1, reach), reach);
+            --to;
+        }
+    }
+    return to;
 }
 
 // Stores at `to` the `count` bytes at `from`, whose first WIDTH are
@@ -195,8 +248,17 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
 // stored bytes end.  The general form of the two above, a place at a time,
 // for the chunks of mail with runs in them, where a CR comes before an LF
 // in text writing, an LF comes after a run in the Elm form, and the CRs
-// and the LFs after a run are dropped.  It reads up to from + count +
-// MOVING_READS_PAST, and stores up to MOVING_STORES_PAST past its end.
+// and the LFs after a run are dropped.  The chunk is stored a register at
+// a time, each where the moves of the places before it leave it, so that
+// a move is of one register, not of the whole chunk:
+//     from      41 0A 42 | 0A 43 44      registers of 3 bytes, 1 and 3 dropped
+//     stored    41 0A 42                 the first register at `to`
+//     0A at 1   41 42 0A 43              from+2 at to+1, and `to` a place back
+//     then      41 42 0A 43 44           the second register at to+3
+//     0A at 3   41 42 43 44              from+4 at to+3, `to` back again
+// It reads up to from + count + MOVING_READS_PAST (a move from the place
+// after the chunk's last byte), and stores up to MOVING_STORES_PAST past
+// its end (the last register's store, where the chunk holds no byte).
 VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Bytes::Vector bytes,
                                           unsigned count, Mask dropped, Mask preceded, char8_t added,
                                           const Reach& reach)
@@ -204,19 +266,17 @@ VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Byte
     PRECONDITION_CHECK(count <= Bytes::WIDTH &&
                        Bytes::below(dropped | preceded, count) == (dropped | preceded));
     PRECONDITION_CHECK((dropped & preceded) == 0);
-    store_within(to, bytes, reach);
-    for (Mask places = dropped | preceded; places; places &= places - 1) {
-        std::size_t at = Bytes::first(places);
-        if (preceded >> at * Bytes::STRIDE & 1) {
-            put_within(to + at, added, reach);
-            store_within(to + at + 1, load_within(from + at, reach), reach);
-            ++to;
-        } else {
-            store_within(to + at, load_within(from + at + 1, reach), reach);
-            --to;
-        }
+    constexpr unsigned PART = Bytes::PART;
+    constexpr unsigned LAST = Bytes::WIDTH - PART;
+    Mask places = dropped | preceded;
+    for (unsigned part = 0; part < LAST; part += PART) {
+        store_part_within(to + part, Bytes::part_of(bytes, part / PART), reach);
+        const Mask in_part = Bytes::below(places, part + PART);
+        places &= ~in_part;
+        to = move_in_part(to, from, in_part, preceded, added, reach);
     }
-    return to + count;
+    store_part_within(to + LAST, Bytes::part_of(bytes, LAST / PART), reach);
+    return move_in_part(to, from, places, preceded, added, reach) + count;
 }
 
 // The text reading of a load in place: packs the `count` bytes at `data`

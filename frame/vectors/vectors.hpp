@@ -1,12 +1,17 @@
 // The vector widths of the fast paths, each the same small set of
 // operations, `Bytes` in the width's own namespace:
-//   WIDTH, STRIDE        the bytes of a vector, the bits of a byte's field
-//                        in a mask (masks.hpp);
+//   WIDTH, STRIDE        the bytes of a vector, a chunk, the bits of a
+//                        byte's field in a mask (masks.hpp);
+//   PART, Part           the bytes of one register of the vector, and its
+//                        type: WIDTH where the vector is one register;
 //   PLACES               the places of a chunk's WIDTH bytes;
 //   MASK_PLACES          the places a mask has room for, past the chunk too
 //                        where the stride leaves room;
 //   load(at), store(at, bytes)
 //                        WIDTH bytes at any address;
+//   load_part, store_part, part_of(bytes, index)
+//                        PART bytes at any address, and the register of
+//                        the vector that holds the bytes from index * PART;
 //   all(value)           every byte `value`;
 //   equal, either, none  the bytes that equal, either of two marks, no
 //                        byte marked;
@@ -14,6 +19,7 @@
 //                        `values`;
 //   first(places)        the lowest place: of a mask with none, the width
 //                        where the chunk fills the mask, else undefined;
+//   last(places)         the highest place, of a mask with one;
 //   count(places)        how many places;
 //   below(bits, end)     the fields of the places below `end`, up to WIDTH;
 //   bit(place)           the bit of `place`, up to WIDTH: none for WIDTH
