@@ -3,7 +3,7 @@
 // (A text load also ends before its first 0x1A; the stream cuts it there
 // before it drops the CRs.)  Each fast path has its own way of doing it
 // (vectors/fast_paths.hpp), all giving the same bytes: the vector widths a
-// chunk at a time (vectors/text_by_vectors.inl, which the vector scan uses
+// chunk at a time (vectors/text_by_vectors.hpp, which the vector scan uses
 // too), and the portable twin a span at a time, with memchr between the
 // bytes that matter.
 //

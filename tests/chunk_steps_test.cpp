@@ -1,4 +1,4 @@
-// The DOS text rule over one chunk (vectors/text_by_vectors.inl), on each
+// The DOS text rule over one chunk (vectors/text_by_vectors.hpp), on each
 // vector path: the rows the steps' own comments work through, and the
 // places a chunk has at its edges, written out as input bytes, the places
 // of the bytes that matter (a digit a byte, byte 0 first), the count of
@@ -93,6 +93,7 @@ const Steps* steps_of(FastPath path)
 }
 
 using ChunkSteps = OnEachFastPath;
+using ChunkStepsDeathTest = OnEachFastPath;
 
 // The mask of the places marked "1" in `places`, one digit a byte.
 Mask mask_of(const std::string& places, const Steps& steps)
@@ -235,6 +236,32 @@ TEST_P(ChunkSteps, MovingDropsAndAddsAtThePlaces)
     }
 }
 
+// A step called against its contract stops the test build's run, with the
+// precondition it broke: a chunk longer than the width, a place at or past
+// its count, a byte both dropped and preceded.
+TEST_P(ChunkStepsDeathTest, StopWhereTheirContractIsBroken)
+{
+    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
+    const Steps* steps = steps_of(path());
+    ASSERT_TRUE(steps);
+    const unsigned width = steps->width;
+    Source from(std::string(2 * width, 'a'), 2 * width + 64);
+    std::vector<char8_t> out(4 * width + 64);
+    const Reach reach = {from.buffer.data() + from.buffer.size(), out.data() + out.size()};
+    const Mask last = mask_of(std::string(width - 1, '0') + "1", *steps);
+    const Mask first = mask_of("1", *steps);
+    EXPECT_DEATH(steps->adding(out.data(), from.buffer.data(), 0, width + 1, reach),
+                 "precondition broken: count <= Bytes::WIDTH");
+    EXPECT_DEATH(steps->adding(out.data(), from.buffer.data(), last, width - 1, reach),
+                 "precondition broken: .*below\\(lfs, count\\) == lfs");
+    EXPECT_DEATH(steps->dropping(out.data(), from.buffer.data(), 0, width + 1, reach),
+                 "precondition broken: count <= Bytes::WIDTH");
+    EXPECT_DEATH(steps->dropping(out.data(), from.buffer.data(), last, width - 1, reach),
+                 "precondition broken: .*below\\(crs, count\\) == crs");
+    EXPECT_DEATH(steps->moving(out.data(), from.buffer.data(), width, first, first, u8'\r', reach),
+                 "precondition broken: \\(dropped & preceded\\) == 0");
+}
+
 // The text writing of a span into a block, chunk after chunk, as far as
 // the room holds them: LFs alone, LFs after every byte and none, into a
 // room of every size, so that a chunk that stores the most starts where
@@ -262,5 +289,7 @@ TEST_P(ChunkSteps, AddingCrsIntoARoomOfEverySize)
 
 INSTANTIATE_TEST_SUITE_P(Path, ChunkSteps, testing::Values(FastPath::avx2, FastPath::sse2, FastPath::neon),
                          fast_path_name);
+INSTANTIATE_TEST_SUITE_P(Path, ChunkStepsDeathTest,
+                         testing::Values(FastPath::avx2, FastPath::sse2, FastPath::neon), fast_path_name);
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include "fast_path_tests.hpp"
 #include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
+#include "scan/vector_scans.hpp"
 #include "support.hpp"
 #include "tolvane_profile.hpp"
 #include "waffle_to_elm.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,10 @@ std::string filtered(void (*filter)(MailboxStream&, MailboxStream&, bool), const
         test::Deadline deadline(std::string("a filter from ") + input_mode + " into " + output_mode);
         filter(*input_stream, *output_stream, false);
     }
+    // The filter leaves the input at its end, a 0x1A's in text reading:
+    // nothing past it is read, by the scan or after it.
+    EXPECT_EQ(read_byte(*input_stream), END_OF_INPUT) << "the input after the filter, from " << input_mode
+                                                      << " into " << output_mode << ", blocks of " << block;
     EXPECT_EQ(close_stream(input_stream), 0);
     EXPECT_EQ(close_stream(output_stream), 0);
     return test::read_file(out);
@@ -239,6 +245,52 @@ TEST_P(Scans, AgreeInEveryPairOfModes)
                         << f.name << " from " << input_mode << " to " << output_mode << ", blocks of "
                         << block;
                 }
+}
+
+// The margins of each vector path's scan, as the developers' manual
+// states them: how far past a chunk its steps may read (the read-ahead),
+// and the output's room that one chunk may need, for each program's pair
+// of modes.  A room larger than a chunk can store is wasted at every
+// chunk; a smaller one is cut, which a test at the chunk places may not
+// reach by a byte or two.
+TEST(ScanMargins, AreTheManualsFigures)
+{
+    struct Margins {
+        std::size_t tolvane_read_ahead, tolvane_room, merisk_read_ahead, merisk_room;
+    };
+    struct Row {
+        FastPath path;
+        Margins want;
+    };
+    const Row rows[] = {
+        {FastPath::avx2, {64, 129, 66, 113}},
+        {FastPath::sse2, {64, 128, 65, 112}},
+        {FastPath::neon, {64, 128, 65, 112}},
+    };
+#define MARGINS_OF(width)                                               \
+    Margins                                                             \
+    {                                                                   \
+        width::VectorScan<AfterRun::line_ends_dropped>::READ_AHEAD,     \
+            width::VectorScan<AfterRun::line_ends_dropped>::CHUNK_ROOM, \
+            width::VectorScan<AfterRun::line_end_added>::READ_AHEAD,    \
+            width::VectorScan<AfterRun::line_end_added>::CHUNK_ROOM     \
+    }
+    for (const Row& row : rows) {
+        std::optional<Margins> got;
+#if FAST_PATHS_X86
+        if (row.path == FastPath::avx2) got = MARGINS_OF(avx2);
+        if (row.path == FastPath::sse2) got = MARGINS_OF(sse2);
+#endif
+#if FAST_PATHS_NEON
+        if (row.path == FastPath::neon) got = MARGINS_OF(neon);
+#endif
+        if (!got) continue;  // not compiled for this processor
+        EXPECT_EQ(got->tolvane_read_ahead, row.want.tolvane_read_ahead) << name_of(row.path);
+        EXPECT_EQ(got->tolvane_room, row.want.tolvane_room) << name_of(row.path);
+        EXPECT_EQ(got->merisk_read_ahead, row.want.merisk_read_ahead) << name_of(row.path);
+        EXPECT_EQ(got->merisk_room, row.want.merisk_room) << name_of(row.path);
+    }
+#undef MARGINS_OF
 }
 
 // The path that a processor takes, by what it has: avx2 only with all

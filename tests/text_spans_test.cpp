@@ -217,6 +217,23 @@ ON_EACH_FAST_PATH(TextSpans);
 #if FAST_PATHS_X86
 // The DOS programs' words, here in 64-bit mode: the same assembly, the
 // same rows.
+// A stop that the text rule handles itself is refused in the test builds:
+// an LF in text writing, which the rule stores as CR LF, and a CR or 0x1A
+// in text reading, which the rule drops or ends the text at.
+TEST(TextSpansDeathTest, AStopTheRuleHandlesItselfIsRefused)
+{
+    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
+    char8_t out[8];
+    const char8_t span[] = u8"ab";
+    const char8_t* data = span;
+    EXPECT_DEATH(add_crs_until(FastPath::portable, out, out + 8, data, span + 2, LF),
+                 "precondition broken: stop != LF");
+    EXPECT_DEATH(drop_crs_into(FastPath::portable, out, out + 8, data, span + 2, CR),
+                 "precondition broken: stop != CR && stop != CTRL_Z");
+    EXPECT_DEATH(drop_crs_into(FastPath::portable, out, out + 8, data, span + 2, CTRL_Z),
+                 "precondition broken: stop != CR && stop != CTRL_Z");
+}
+
 TEST(TextSpansInWords, AddingCrsStopsAtTheStopTheEndOrTheRoom) { check_adding(text_words::add_crs); }
 
 TEST(TextSpansInWords, DroppingCrsStopsAtTheStopThe1ATheEndOrTheRoom)

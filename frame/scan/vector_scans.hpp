@@ -1,5 +1,5 @@
 // The vector scans: the filters' steps over whole chunks of the input
-// (vector_scan.inl, chunk.inl), written once over the vector widths'
+// (vector_scan.hpp, chunk.hpp), written once over the vector widths'
 // operations (vectors/vectors.hpp) and compiled for each width this
 // processor family has, in its namespace: `avx2::scan_by_vectors`,
 // `sse2::scan_by_vectors`, `neon::scan_by_vectors`.
@@ -12,6 +12,10 @@
 //            after a run.
 // Every other pair, which only the tests use, takes the portable scan,
 // which gives the same bytes.
+//
+// chunk.hpp, text_chunks.hpp and vector_scan.hpp are included here once
+// for each width, inside its namespace, and so have no include guard; as
+// vectors.hpp does with text_by_vectors.hpp.
 #pragma once
 
 #include "delimiter_run.hpp"
@@ -65,17 +69,17 @@ constexpr std::size_t most_stored_for_a_chunk(unsigned chunk, bool text_out, Aft
 
 namespace avx2 {
 #define VECTOR_TARGET AVX2_TARGET
-#include "chunk.inl"
-#include "text_chunks.inl"
-#include "vector_scan.inl"
+#include "chunk.hpp"
+#include "text_chunks.hpp"
+#include "vector_scan.hpp"
 #undef VECTOR_TARGET
 }  // namespace avx2
 
 namespace sse2 {
 #define VECTOR_TARGET
-#include "chunk.inl"
-#include "text_chunks.inl"
-#include "vector_scan.inl"
+#include "chunk.hpp"
+#include "text_chunks.hpp"
+#include "vector_scan.hpp"
 #undef VECTOR_TARGET
 }  // namespace sse2
 
@@ -85,9 +89,9 @@ namespace sse2 {
 
 namespace neon {
 #define VECTOR_TARGET
-#include "chunk.inl"
-#include "text_chunks.inl"
-#include "vector_scan.inl"
+#include "chunk.hpp"
+#include "text_chunks.hpp"
+#include "vector_scan.hpp"
 #undef VECTOR_TARGET
 }  // namespace neon
 

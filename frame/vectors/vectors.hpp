@@ -28,7 +28,7 @@
 //                        through;
 //   add(row, places)     their sum, and whether it carried out of the
 //                        chunk's last field.
-// The code over them, the DOS text rule (text_by_vectors.inl) and the
+// The code over them, the DOS text rule (text_by_vectors.hpp) and the
 // filters' scan (scan/vector_scans.hpp), is written once and included in
 // each width's namespace, every function with the width's target
 // (VECTOR_TARGET): a vector type cannot pass through a function compiled
@@ -62,13 +62,13 @@
 
 namespace avx2 {
 #define VECTOR_TARGET AVX2_TARGET
-#include "text_by_vectors.inl"
+#include "text_by_vectors.hpp"
 #undef VECTOR_TARGET
 }  // namespace avx2
 
 namespace sse2 {
 #define VECTOR_TARGET
-#include "text_by_vectors.inl"
+#include "text_by_vectors.hpp"
 #undef VECTOR_TARGET
 }  // namespace sse2
 
@@ -78,7 +78,7 @@ namespace sse2 {
 
 namespace neon {
 #define VECTOR_TARGET
-#include "text_by_vectors.inl"
+#include "text_by_vectors.hpp"
 #undef VECTOR_TARGET
 }  // namespace neon
 

@@ -4,12 +4,12 @@
 // Included by vector_scans.hpp once per width, inside that width's
 // namespace, with its `Bytes`, its text rule and its VECTOR_TARGET.
 //
-// The steps go from byte to byte that matters in a chunk (chunk.inl) with
+// The steps go from byte to byte that matters in a chunk (chunk.hpp) with
 // a count of trailing zeros over its places, and move the text between
-// with the chunk-level DOS text rule (text_by_vectors.inl).  Between the
+// with the chunk-level DOS text rule (text_by_vectors.hpp).  Between the
 // steps, whole chunks go in one go:
 //   - text alone, the most of any mailbox, four chunks at a time
-//     (text_chunks.inl);
+//     (text_chunks.hpp);
 //   - with `copy_writing_runs`, chunks with runs in them too
 //     (`move_mail`), where the scan carries out the filter's run policy
 //     itself: bit operations over the chunk find the few bytes that are

@@ -1,5 +1,5 @@
 // Whole chunks of text alone, the most of any mailbox, each in one go for
-// the vector scan (vector_scan.inl): from the input's window straight into
+// the vector scan (vector_scan.hpp): from the input's window straight into
 // the output's room with the modes' translation, as long as no chunk holds
 // a control-A or a 0x1A.  Included by vector_scans.hpp once per width,
 // inside that width's namespace.
