@@ -154,15 +154,16 @@ TEST_P(Scans, AgreeOnLongRuns)
 TEST_P(Scans, AgreeWhereAChunkStoresTheMost)
 {
     const std::size_t width = 32;  // every vector path's chunk
-    const std::string run = std::string(width, '\x01');
     std::string mail;
-    for (std::size_t before = 0; before <= width; ++before) {
-        mail += text(before) + run + "A" + std::string(width - 1, '\n');
-        mail += text(before) + run;
-        for (std::size_t n = 0; n < width / 2; ++n) mail += "A\x01";
-        mail += 'A';
-        mail += text(before) + std::string(5 * width, '\n');
-    }
+    // A run of a chunk, and one written a chunk at a time, the last piece in the chunk's own room.
+    for (const std::string& run : {std::string(width, '\x01'), std::string(3 * width, '\x01')})
+        for (std::size_t before = 0; before <= width; ++before) {
+            mail += text(before) + run + "A" + std::string(width - 1, '\n');
+            mail += text(before) + run;
+            for (std::size_t n = 0; n < width / 2; ++n) mail += "A\x01";
+            mail += 'A';
+            mail += text(before) + std::string(5 * width, '\n');
+        }
     mail += text(100);
     for (std::size_t block = 2 * width; block <= 2 * width + 300; ++block)
         expect_both_scans_agree(mail, "the most a chunk stores", block);

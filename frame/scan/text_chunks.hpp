@@ -124,27 +124,15 @@ struct TextChunks {
 
     // The chunks of a long line from `from` to `to`, while they have
     // nothing to move and the window and the room hold them (the chunk at
-    // `from + left` is the last that both hold), in a loop of their own; 32
-    // bytes a turn, so that on the narrower widths the loop costs no more
-    // than on the wider.
+    // `from + left` is the last that both hold), in a loop of their own.
     VECTOR_TARGET static void move_long_line(const Values& values, const char8_t*& from, char8_t*& to,
                                              std::ptrdiff_t left, const Reach& reach)
     {
-        constexpr unsigned PER_TURN = CHUNK >= 32 ? 1 : 2;
-        static_assert(PER_TURN * CHUNK >= 32);
-        constexpr std::ptrdiff_t AHEAD = (PER_TURN - 1) * std::ptrdiff_t{CHUNK};
-        constexpr std::ptrdiff_t TURN = PER_TURN * std::ptrdiff_t{CHUNK};
-        for (; left >= AHEAD; left -= TURN, from += TURN, to += TURN) {
-            const Bytes::Vector first = load_within(from, reach);
-            Bytes::Vector any = line_stops_in(values, first);
-            Bytes::Vector second;
-            if constexpr (PER_TURN == 2) {
-                second = load_within(from + CHUNK, reach);
-                any = Bytes::either(any, line_stops_in(values, second));
-            }
-            if (!Bytes::none(any)) return;
-            store_within(to, first, reach);
-            if constexpr (PER_TURN == 2) store_within(to + CHUNK, second, reach);
+        constexpr auto STEP = static_cast<std::ptrdiff_t>(CHUNK);
+        for (; left >= 0; left -= STEP, from += STEP, to += STEP) {
+            const Bytes::Vector bytes = load_within(from, reach);
+            if (!Bytes::none(line_stops_in(values, bytes))) return;
+            store_within(to, bytes, reach);
         }
     }
 };

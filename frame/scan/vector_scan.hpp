@@ -64,7 +64,7 @@ class VectorScan {
     static constexpr std::size_t STORES_PAST = std::max(
         {std::size_t{Bytes::WIDTH}, TEXT_IN ? DROPPING_STORES_PAST : ADDING_STORES_PAST, MOVING_STORES_PAST});
     static constexpr std::size_t CHUNK_ROOM =
-        scan_margins::most_stored_for_a_chunk(CHUNK, TEXT_OUT, AFTER) + STORES_PAST;
+        scan_margins::most_stored_for_a_chunk(CHUNK, AFTER) + STORES_PAST;
 
     using Room = OutputRoom<CHUNK_ROOM>;
     using Text = TextChunks<TEXT_IN, STORES_PAST>;
@@ -366,7 +366,9 @@ class VectorScan {
         return true;
     }
 
-    // A run longer than a chunk, a chunk at a time.
+    // A run longer than a chunk, a chunk at a time, with room made after
+    // each piece but the last: that one, a chunk's at most, is the held
+    // run that the chunk's own room holds (most_stored_for_a_chunk).
     VECTOR_TARGET void put_long_run(RunLength length)
     {
         for (; length > CHUNK; length -= CHUNK) {
@@ -374,7 +376,6 @@ class VectorScan {
             if (room_.out > room_.safe) make_room();
         }
         put_run(length);
-        if (room_.out > room_.safe) make_room();
     }
 
     MailboxStream& output_;

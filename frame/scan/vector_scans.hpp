@@ -35,32 +35,26 @@ namespace scan_margins {
 
 // The most bytes the steps over one chunk of `chunk` bytes may store
 // beyond where they start, not counting what a store reaches past its
-// end, between two looks at the room:
-//   - a run held from the chunks before and written in this one, of up to
-//     a chunk (a longer one is written a chunk at a time, with a look at
-//     the room after each);
-//   - the chunk's own bytes, t of text and r of runs (t + r = chunk; a
-//     CR of text reading is neither, and stores nothing): each byte of a
-//     run, each byte of text, with a CR before it where it is an LF and
-//     the output is text; where the line ends after a run are dropped, a
-//     run held from before is written only at a byte of text that is not
-//     an LF, so one byte of text at least has no CR then;
-//   - where a line end comes after each run, one for each run that ends in
-//     the chunk, with its CR where the output is text: a run ends at a
-//     byte of text, and only the first can begin before the chunk, so
-//     there are at most min(t, r + 1).
-constexpr std::size_t most_stored_for_a_chunk(unsigned chunk, bool text_out, AfterRun after)
+// end, between two looks at the room, in the pair of modes of the run
+// policy `after`: a run held from the chunks before and written in this
+// one, of up to a chunk (a longer one is written a chunk at a time, with a
+// look at the room after each), and the chunk's own bytes, t of text and
+// r of runs (t + r = chunk; a CR of text reading is neither, and stores
+// nothing):
+//   - tolvane's, into text with the line ends after a run dropped: each
+//     byte of a run, each byte of text, with a CR before it where it is an
+//     LF; a run held from before is written only at a byte of text that is
+//     not an LF, so one byte at least has no CR: at most 2 * chunk - 1,
+//     every byte text;
+//   - merisk's, into binary with a line end after each run: each byte, and
+//     a line end for each run that ends in the chunk; a run ends at a byte
+//     of text, and only the first can begin before the chunk, so there are
+//     at most min(t, r + 1), which is largest, (chunk + 1) / 2, where t is.
+constexpr std::size_t most_stored_for_a_chunk(std::size_t chunk, AfterRun after)
 {
-    const std::size_t per_line_end = text_out ? 2 : 1;
-    std::size_t most = 0;
-    for (unsigned t = 0; t <= chunk; ++t) {
-        const unsigned r = chunk - t;
-        std::size_t text = t;
-        if (text_out) text += after == AfterRun::line_ends_dropped && t > 0 ? t - 1 : t;
-        std::size_t line_ends = after == AfterRun::line_end_added ? std::min(t, r + 1) * per_line_end : 0;
-        most = std::max(most, text + r + line_ends);
-    }
-    return chunk + most;
+    const std::size_t held_run = chunk;
+    if (after == AfterRun::line_ends_dropped) return held_run + 2 * chunk - 1;
+    return held_run + chunk + (chunk + 1) / 2;
 }
 
 }  // namespace scan_margins
