@@ -13,6 +13,7 @@
 #include "fast_path_tests.hpp"
 #include "mailbox_support.hpp"
 #include "merisk_profile.hpp"
+#include "scan/steps.hpp"
 #include "scan/vector_scans.hpp"
 #include "support.hpp"
 #include "tolvane_profile.hpp"
@@ -246,6 +247,52 @@ TEST_P(Scans, AgreeInEveryPairOfModes)
                         << f.name << " from " << input_mode << " to " << output_mode << ", blocks of "
                         << block;
                 }
+}
+
+// The scan's `peek` gives the next byte of the text, untaken, on each
+// path as on the portable one: in text reading past the CRs, which the
+// text mode drops, here and across a chunk's end, and past none in
+// binary reading.
+TEST_P(Scans, PeekGivesTheNextByteUntaken)
+{
+    struct Row {
+        const char* input;
+        const char* mode;
+        int next;
+    };
+    const Row rows[] = {
+        {"0D 0A 41", "r", 0x0A},    {"0D*40 0A", "r", 0x0A},
+        {"0D*31 41 0A", "r", 0x41}, {"0D*64 1A 41", "r", END_OF_INPUT},
+        {"0D 0A 41", "rb", 0x0D},   {"", "r", END_OF_INPUT},
+    };
+    const std::string in = scratch() / "peek-in";
+    const std::string out = scratch() / "peek-out";
+    for (const Row& row : rows) {
+        test::write_file(in, bytes(row.input));
+        for (FastPath each : {path(), FastPath::portable}) {
+            test::remove(out);
+            MailboxStream* input = open_stream(in.c_str(), row.mode, DEFAULT_BLOCK_SIZE, each);
+            // The pair of modes each program converts in, which the vector scan takes.
+            const bool text_in = std::string(row.mode) == "r";
+            MailboxStream* output = open_stream(out.c_str(), text_in ? "ab" : "a", DEFAULT_BLOCK_SIZE, each);
+            ASSERT_TRUE(input && output);
+            int first = 0;
+            int again = 0;
+            auto states = [&](auto& scan) {
+                first = scan.peek();
+                again = scan.peek();
+            };
+            if (text_in)
+                scan_spans<AfterRun::line_end_added>(*input, *output, states);
+            else
+                scan_spans<AfterRun::line_ends_dropped>(*input, *output, states);
+            EXPECT_EQ(first, row.next)
+                << row.input << " read with \"" << row.mode << "\" on " << name_of(each);
+            EXPECT_EQ(again, row.next) << row.input << ", looked at again, on " << name_of(each);
+            EXPECT_EQ(close_stream(input), 0);
+            EXPECT_EQ(close_stream(output), 0);
+        }
+    }
 }
 
 // The margins of each vector path's scan, as the developers' manual
