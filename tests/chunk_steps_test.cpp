@@ -262,6 +262,35 @@ TEST_P(ChunkStepsDeathTest, StopWhereTheirContractIsBroken)
                  "precondition broken: \\(dropped & preceded\\) == 0");
 }
 
+// A step stays within the reach it is given, or the test build's run
+// stops at the first load or store past it: the checks that hold every
+// margin of the scan.  Each row gives a step less reach than it takes.
+TEST_P(ChunkStepsDeathTest, StayWithinTheirReach)
+{
+    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
+    const Steps* steps = steps_of(path());
+    ASSERT_TRUE(steps);
+    const unsigned width = steps->width;
+    Source from(std::string(2 * width, 'a'), 2 * width + 64);
+    std::vector<char8_t> out(4 * width + 64);
+    const char8_t* in = from.buffer.data();
+    const Reach all = {in + from.buffer.size(), out.data() + out.size()};
+    const Mask first = mask_of("1", *steps);
+    // A chunk without an LF reads a vector from its end.
+    EXPECT_DEATH(steps->adding(out.data(), in, 0, width, {in + width, all.write_end}),
+                 "bound broken: at \\+ Bytes::WIDTH <= reach.read_end");
+    EXPECT_DEATH(steps->adding(out.data(), in, 0, width, {all.read_end, out.data() + width - 1}),
+                 "bound broken: at \\+ Bytes::WIDTH <= reach.write_end");
+    // ... and puts a CR at its end, which the next store overwrites.
+    EXPECT_DEATH(steps->adding(out.data(), in, 0, width, {all.read_end, out.data() + width}),
+                 "bound broken: at < reach.write_end");
+    // The moves are of one register.
+    EXPECT_DEATH(steps->moving(out.data(), in, width, first, 0, u8'\r', {all.read_end, out.data() + 1}),
+                 "bound broken: at \\+ Bytes::PART <= reach.write_end");
+    EXPECT_DEATH(steps->moving(out.data(), in, width, first, 0, u8'\r', {in + 1, all.write_end}),
+                 "bound broken: at \\+ Bytes::PART <= reach.read_end");
+}
+
 // The text writing of a span into a block, chunk after chunk, as far as
 // the room holds them: LFs alone, LFs after every byte and none, into a
 // room of every size, so that a chunk that stores the most starts where
