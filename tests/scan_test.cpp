@@ -295,6 +295,65 @@ TEST_P(Scans, PeekGivesTheNextByteUntaken)
     }
 }
 
+// The vector scan of `path`, as `scan_spans` takes it, without its checks
+// of the streams.
+template <AfterRun AFTER, class States>
+void vector_scan_on(FastPath path, MailboxStream& input, MailboxStream& output, States states)
+{
+    switch (path) {
+#if FAST_PATHS_X86
+    case FastPath::avx2: return avx2::scan_by_vectors<AFTER>(input, output, states);
+    case FastPath::sse2: return sse2::scan_by_vectors<AFTER>(input, output, states);
+#endif
+#if FAST_PATHS_NEON
+    case FastPath::neon: return neon::scan_by_vectors<AFTER>(input, output, states);
+#endif
+    default: FAIL() << "no vector scan for " << name_of(path);
+    }
+}
+
+using ScansDeathTest = OnEachFastPath;
+
+// Each vector scan takes only the pair of modes it is compiled for, into
+// an output ready to write; a test build stops any other at once.
+TEST_P(ScansDeathTest, TakeOnlyTheirPairOfModes)
+{
+    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
+    const std::string in = scratch() / "pair-in";
+    const std::string out = scratch() / "pair-out";
+    test::write_file(in, "a\n");
+    auto nothing = [](auto&) {};
+    struct Row {
+        const char* input_mode;
+        const char* output_mode;
+    };
+    // Merisk's scan reads text into binary.
+    for (const Row& row : {Row{"rb", "ab"}, Row{"r", "a"}, Row{"r", "rb"}}) {
+        test::write_file(out, "");
+        MailboxStream* input = open_stream(in.c_str(), row.input_mode, DEFAULT_BLOCK_SIZE, path());
+        MailboxStream* output = open_stream(out.c_str(), row.output_mode, DEFAULT_BLOCK_SIZE, path());
+        ASSERT_TRUE(input && output);
+        EXPECT_DEATH(vector_scan_on<AfterRun::line_end_added>(path(), *input, *output, nothing),
+                     "precondition broken: input.text == TEXT_IN && output.text == TEXT_OUT && writing")
+            << row.input_mode << " into " << row.output_mode;
+        EXPECT_EQ(close_stream(input), 0);
+        EXPECT_EQ(close_stream(output), 0);
+    }
+}
+
+// SSE2 finds the first and last place of a mask with BSF and BSR, which
+// give nothing defined for no place; a test build stops such a call.
+TEST(Sse2MasksDeathTest, NoPlaceHasNoFirstOrLast)
+{
+#if FAST_PATHS_X86
+    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
+    EXPECT_DEATH(sse2::Bytes::first(0), "precondition broken: places != 0");
+    EXPECT_DEATH(sse2::Bytes::last(0), "precondition broken: places != 0");
+#else
+    GTEST_SKIP() << "SSE2 is an x86-64 path";
+#endif
+}
+
 // The margins of each vector path's scan, as the developers' manual
 // states them: how far past a chunk its steps may read (the read-ahead),
 // and the output's room that one chunk may need, for each program's pair
@@ -392,5 +451,7 @@ TEST(FastPaths, EachPathNeedsAllItsInstructions)
 
 INSTANTIATE_TEST_SUITE_P(Path, Scans, testing::Values(FastPath::avx2, FastPath::sse2, FastPath::neon),
                          fast_path_name);
+INSTANTIATE_TEST_SUITE_P(Path, ScansDeathTest,
+                         testing::Values(FastPath::avx2, FastPath::sse2, FastPath::neon), fast_path_name);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "text_mode.hpp"
 #include "fast_path_tests.hpp"
+#include "hex_bytes.hpp"
 #include "mailbox_bytes.hpp"
 #include "mailbox_support.hpp"
 #include "stream.hpp"
@@ -131,6 +132,58 @@ TEST_P(StreamWriting, AddingCrsIntoABlockStopsOnlyWhereItMust)
             EXPECT_TRUE(at_end || full || before_lf)
                 << show(text) << ", room " << room << ", stopped after " << taken;
         }
+    }
+}
+
+// A stream's ways of writing, in turn, keep the text rule for each byte:
+// a byte after a span takes the same rule as the span.
+TEST_P(StreamWriting, SpansAndBytesInTurnKeepTheRule)
+{
+    struct Row {
+        const char* mode;
+        const char* want;
+    };
+    const Row rows[] = {{"a", "61 0D 0A 62 0D 0A 63"}, {"ab", "61 0A 62 0A 63"}};
+    test::ScratchDir dir;
+    const std::string name = dir / "out";
+    for (const Row& row : rows) {
+        for (std::size_t block : {std::size_t{3}, DEFAULT_BLOCK_SIZE}) {
+            test::remove(name);
+            MailboxStream* stream = open_stream(name.c_str(), row.mode, block, path());
+            ASSERT_TRUE(stream) << row.mode;
+            const char8_t span[] = {u8'a', u8'\n', u8'b'};
+            write_span(*stream, span, 3);
+            EXPECT_EQ(write_byte(*stream, '\n'), '\n');
+            write_span(*stream, span + 2, 0);
+            EXPECT_EQ(write_byte(*stream, 'c'), 'c');
+            EXPECT_EQ(close_stream(stream), 0);
+            EXPECT_EQ(show(test::read_file(name)), show(test::bytes(row.want)))
+                << "\"" << row.mode << "\", blocks of " << block;
+        }
+    }
+}
+
+// In an update mode, a read after writes puts the writes into the file
+// first, where they stand, and reads on after them.
+TEST_P(StreamWriting, AReadAfterWritesReadsOnAfterThem)
+{
+    struct Row {
+        const char* mode;
+        int read;
+        const char* want;
+    };
+    const Row rows[] = {{"r+b", '2', "61 0A 32 33 34 35"}, {"r+", '3', "61 0D 0A 33 34 35"}};
+    test::ScratchDir dir;
+    const std::string name = dir / "file";
+    for (const Row& row : rows) {
+        test::write_file(name, "012345");
+        MailboxStream* stream = open_stream(name.c_str(), row.mode, DEFAULT_BLOCK_SIZE, path());
+        ASSERT_TRUE(stream) << row.mode;
+        EXPECT_EQ(write_byte(*stream, 'a'), 'a');
+        EXPECT_EQ(write_byte(*stream, '\n'), '\n');
+        EXPECT_EQ(read_byte(*stream), row.read) << row.mode;
+        EXPECT_EQ(close_stream(stream), 0);
+        EXPECT_EQ(show(test::read_file(name)), show(test::bytes(row.want))) << row.mode;
     }
 }
 
