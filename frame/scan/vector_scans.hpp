@@ -49,12 +49,13 @@ namespace scan_margins {
 //   - merisk's, into binary with a line end after each run: each byte, and
 //     a line end for each run that ends in the chunk; a run ends at a byte
 //     of text, and only the first can begin before the chunk, so there are
-//     at most min(t, r + 1), which is largest, (chunk + 1) / 2, where t is.
+//     at most min(t, r + 1), which is largest, chunk / 2 for a chunk of an
+//     even width, where t is half the chunk.
 constexpr std::size_t most_stored_for_a_chunk(std::size_t chunk, AfterRun after)
 {
     const std::size_t held_run = chunk;
     if (after == AfterRun::line_ends_dropped) return held_run + 2 * chunk - 1;
-    return held_run + chunk + (chunk + 1) / 2;
+    return held_run + chunk + chunk / 2;
 }
 
 }  // namespace scan_margins
