@@ -114,6 +114,17 @@ struct Source {
     }
 };
 
+// Two chunks of text with room to read past them, and room for all that a
+// step over them may store: for the calls that break a step's contract.
+struct Buffers {
+    Source from;
+    std::vector<char8_t> out;
+    explicit Buffers(std::size_t width)
+        : from(std::string(2 * width, 'a'), 2 * width + 64), out(4 * width + 64)
+    {
+    }
+};
+
 std::string stored(const std::vector<char8_t>& out, std::size_t count)
 {
     return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count));
@@ -245,8 +256,9 @@ TEST_P(ChunkStepsDeathTest, StopWhereTheirContractIsBroken)
     const Steps* steps = steps_of(path());
     ASSERT_TRUE(steps);
     const unsigned width = steps->width;
-    Source from(std::string(2 * width, 'a'), 2 * width + 64);
-    std::vector<char8_t> out(4 * width + 64);
+    Buffers buffers(width);
+    Source& from = buffers.from;
+    std::vector<char8_t>& out = buffers.out;
     const Reach reach = {from.buffer.data() + from.buffer.size(), out.data() + out.size()};
     const Mask last = mask_of(std::string(width - 1, '0') + "1", *steps);
     const Mask first = mask_of("1", *steps);
@@ -271,8 +283,9 @@ TEST_P(ChunkStepsDeathTest, StayWithinTheirReach)
     const Steps* steps = steps_of(path());
     ASSERT_TRUE(steps);
     const unsigned width = steps->width;
-    Source from(std::string(2 * width, 'a'), 2 * width + 64);
-    std::vector<char8_t> out(4 * width + 64);
+    Buffers buffers(width);
+    Source& from = buffers.from;
+    std::vector<char8_t>& out = buffers.out;
     const char8_t* in = from.buffer.data();
     const Reach all = {in + from.buffer.size(), out.data() + out.size()};
     const Mask first = mask_of("1", *steps);

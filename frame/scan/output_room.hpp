@@ -47,7 +47,9 @@ struct OutputRoom {
 
     // Hands over what is stored and takes the room afresh.  Out of line and
     // away from the scan itself, so that the scan's state stays in
-    // registers.
+    // registers; the room comes by value for the same reason, as a
+    // reference would give the scan's own an address.
+    // cppcheck-suppress passedByValue
     [[gnu::noinline]] static OutputRoom rearranged(MailboxStream& output, OutputRoom room, char8_t* staging)
     {
         hand_over(output, room, staging);
