@@ -354,33 +354,39 @@ TEST(Sse2MasksDeathTest, NoPlaceHasNoFirstOrLast)
 #endif
 }
 
-// The margins of each vector path's scan, as the developers' manual
-// states them: how far past a chunk its steps may read (the read-ahead),
-// and the output's room that one chunk may need, for each program's pair
-// of modes.  A room larger than a chunk can store is wasted at every
-// chunk; a smaller one is cut, which a test at the chunk places may not
-// reach by a byte or two.
+// The margins of each vector path, as the developers' manual states them:
+// how far past a chunk the scan's steps may read (the read-ahead), the
+// output's room that one chunk may need and the reach of four chunks of
+// text at once, for each program's pair of modes; and the text rule's in
+// bulk, a load's side copy and a span's reads and stores.  A margin larger
+// than the steps take is wasted at every chunk; a smaller one is cut,
+// which a test at the chunk places may not reach by a byte or two.
 TEST(ScanMargins, AreTheManualsFigures)
 {
     struct Margins {
-        std::size_t tolvane_read_ahead, tolvane_room, merisk_read_ahead, merisk_room;
+        std::size_t tolvane_read_ahead, tolvane_room, tolvane_four, merisk_read_ahead, merisk_room,
+            merisk_four;
+        std::size_t side, span_reads, span_stores;
     };
     struct Row {
         FastPath path;
         Margins want;
     };
     const Row rows[] = {
-        {FastPath::avx2, {64, 129, 66, 113}},
-        {FastPath::sse2, {64, 128, 65, 112}},
-        {FastPath::neon, {64, 128, 65, 112}},
+        {FastPath::avx2, {64, 129, 287, 66, 113, 160, 66, 64, 95}},
+        {FastPath::sse2, {64, 128, 287, 65, 112, 160, 64, 63, 95}},
+        {FastPath::neon, {64, 128, 287, 65, 112, 160, 64, 63, 95}},
     };
-#define MARGINS_OF(width)                                               \
-    Margins                                                             \
-    {                                                                   \
-        width::VectorScan<AfterRun::line_ends_dropped>::READ_AHEAD,     \
-            width::VectorScan<AfterRun::line_ends_dropped>::CHUNK_ROOM, \
-            width::VectorScan<AfterRun::line_end_added>::READ_AHEAD,    \
-            width::VectorScan<AfterRun::line_end_added>::CHUNK_ROOM     \
+#define MARGINS_OF(width)                                                                    \
+    Margins                                                                                  \
+    {                                                                                        \
+        width::VectorScan<AfterRun::line_ends_dropped>::READ_AHEAD,                          \
+            width::VectorScan<AfterRun::line_ends_dropped>::CHUNK_ROOM,                      \
+            width::VectorScan<AfterRun::line_ends_dropped>::Text::STORES,                    \
+            width::VectorScan<AfterRun::line_end_added>::READ_AHEAD,                         \
+            width::VectorScan<AfterRun::line_end_added>::CHUNK_ROOM,                         \
+            width::VectorScan<AfterRun::line_end_added>::Text::STORES, width::IN_PLACE_SIDE, \
+            width::SPAN_READS, width::SPAN_STORES                                            \
     }
     for (const Row& row : rows) {
         std::optional<Margins> got;
@@ -392,10 +398,16 @@ TEST(ScanMargins, AreTheManualsFigures)
         if (row.path == FastPath::neon) got = MARGINS_OF(neon);
 #endif
         if (!got) continue;  // not compiled for this processor
-        EXPECT_EQ(got->tolvane_read_ahead, row.want.tolvane_read_ahead) << name_of(row.path);
-        EXPECT_EQ(got->tolvane_room, row.want.tolvane_room) << name_of(row.path);
-        EXPECT_EQ(got->merisk_read_ahead, row.want.merisk_read_ahead) << name_of(row.path);
-        EXPECT_EQ(got->merisk_room, row.want.merisk_room) << name_of(row.path);
+        const char* name = name_of(row.path);
+        EXPECT_EQ(got->tolvane_read_ahead, row.want.tolvane_read_ahead) << name << ", tolvane's read-ahead";
+        EXPECT_EQ(got->tolvane_room, row.want.tolvane_room) << name << ", tolvane's room";
+        EXPECT_EQ(got->tolvane_four, row.want.tolvane_four) << name << ", tolvane's four chunks";
+        EXPECT_EQ(got->merisk_read_ahead, row.want.merisk_read_ahead) << name << ", merisk's read-ahead";
+        EXPECT_EQ(got->merisk_room, row.want.merisk_room) << name << ", merisk's room";
+        EXPECT_EQ(got->merisk_four, row.want.merisk_four) << name << ", merisk's four chunks";
+        EXPECT_EQ(got->side, row.want.side) << name << ", the side copy";
+        EXPECT_EQ(got->span_reads, row.want.span_reads) << name << ", a span's reads";
+        EXPECT_EQ(got->span_stores, row.want.span_stores) << name << ", a span's stores";
     }
 #undef MARGINS_OF
 }

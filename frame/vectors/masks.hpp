@@ -13,7 +13,7 @@
 //     fields of 4    0000 1111 1111 0000
 // A mask of places (`where`) holds the lowest bit of each field, so that
 // a byte is one bit whatever the stride, and the lowest place is cleared
-// with `bits & (bits - 1)`:
+// with `bits & (bits - 1)` (`without_lowest`):
 //     places of 4    0000 1000 1000 0000   bytes 1 and 2
 // A row of whole fields (`widen`) is what an addition carries through: a
 // place added to the first field of a row carries out of each whole field
@@ -39,6 +39,9 @@ constexpr Mask places_of(unsigned width, unsigned stride)
     for (unsigned place = 0; place < width; ++place) places |= Mask{1} << place * stride;
     return places;
 }
+
+// `places` without its lowest place.
+constexpr Mask without_lowest(Mask places) { return places & (places - 1); }
 
 // A sum of two masks and whether it carried out of the last byte's field.
 struct Carried {

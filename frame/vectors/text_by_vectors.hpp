@@ -144,18 +144,18 @@ VECTOR_TARGET inline std::size_t add_crs_to_stored(char8_t* to, const char8_t* f
     std::size_t at = Bytes::first(lfs | past);
     put_within(to + at, CR, reach);
     store_within(to + at + 1, load_within(from + at, reach), reach);
-    Mask more = lfs & (lfs - 1);  // lfs without its lowest place
+    Mask more = without_lowest(lfs);
     if constexpr (UNGUESSED == 2) {
         at = Bytes::first(more | past);
         put_within(to + at + 1, CR, reach);
         store_within(to + at + 2, load_within(from + at, reach), reach);
-        more &= more - 1;
+        more = without_lowest(more);
     }
     // With one move unguessed, the bytes so far and one for each LF moved
     // in the loop: where the branch for the loop is guessed right, a count
     // is dearer than the additions.
     std::size_t stored = count + (lfs != 0);
-    for (std::size_t added = UNGUESSED; more; more &= more - 1, ++added, ++stored) {
+    for (std::size_t added = UNGUESSED; more; more = without_lowest(more), ++added, ++stored) {
         at = Bytes::first(more);
         put_within(to + at + added, CR, reach);
         store_within(to + at + added + 1, load_within(from + at, reach), reach);
@@ -196,14 +196,14 @@ VECTOR_TARGET inline std::size_t drop_crs_from_stored(char8_t* to, const char8_t
     const Mask past = Bytes::bit(count);
     std::size_t at = Bytes::first(crs | past);
     store_within(to + at, load_within(from + at + 1, reach), reach);
-    Mask more = crs & (crs - 1);
+    Mask more = without_lowest(crs);
     if constexpr (UNGUESSED == 2) {
         at = Bytes::first(more | past << Bytes::STRIDE);
         store_within(to + at - 1, load_within(from + at + 1, reach), reach);
-        more &= more - 1;
+        more = without_lowest(more);
     }
     std::size_t stored = count - (crs != 0);  // as in copy_adding_crs
-    for (std::size_t dropped = UNGUESSED; more; more &= more - 1, ++dropped, --stored) {
+    for (std::size_t dropped = UNGUESSED; more; more = without_lowest(more), ++dropped, --stored) {
         at = Bytes::first(more);
         store_within(to + at - dropped, load_within(from + at + 1, reach), reach);
     }
@@ -228,7 +228,7 @@ VECTOR_TARGET inline std::size_t copy_dropping_crs(char8_t* to, const char8_t* f
                                                                   Mask places, Mask preceded, char8_t added,
                                                                   const Reach& reach)
 {
-    for (; places; places &= places - 1) {
+    for (; places; places = without_lowest(places)) {
         std::size_t at = Bytes::first(places);
         if (preceded >> at * Bytes::STRIDE & 1) {
             put_within(to + at, added, reach);
@@ -290,15 +290,18 @@ VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Byte
 // and a chunk with CRs is copied to the side with the bytes after it that
 // the step reads, which it reads from there.  The last chunks, too few for
 // that, go to the portable twin.
+// The side copy: a chunk with CRs and what its step reads past it.  The
+// move of a CR reads a vector from the place after it, the chunk's end at
+// the latest, and the moves that stand in for more CRs than it has, one
+// fewer than UNGUESSED, read further (DROPPING_READS_PAST).
+inline constexpr std::size_t IN_PLACE_SIDE =
+    UNGUESSED > 1 ? Bytes::WIDTH + DROPPING_READS_PAST : 2 * std::size_t{Bytes::WIDTH};
+
 VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t count,
                                                    std::size_t (*rest)(char8_t*, std::size_t))
 {
     constexpr std::size_t WIDTH = Bytes::WIDTH;
-    // A chunk with CRs and what its step reads past it: the move of a CR
-    // reads a vector from the place after it, the chunk's end at the
-    // latest, and the moves that stand in for more CRs than it has, one
-    // fewer than UNGUESSED, read further (DROPPING_READS_PAST).
-    constexpr std::size_t SIDE = UNGUESSED > 1 ? WIDTH + DROPPING_READS_PAST : 2 * WIDTH;
+    constexpr std::size_t SIDE = IN_PLACE_SIDE;
     if (count < SIDE) return rest(data, count);
     const Bytes::Vector crs = Bytes::all(CR);
     alignas(WIDTH) char8_t side[SIDE];
@@ -339,16 +342,21 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
 // span holds what a chunk's step reads and the room up to `out_end` what
 // it stores; gives the new `out` and moves `data` past what it stored.
 // The caller stores the rest.
+// What the step over a chunk with LFs reads from its start, in the text
+// writing of a span: the move of an LF reads a vector from its place, the
+// chunk's last at the latest, and the moves that stand in for more LFs
+// than it has, one fewer than UNGUESSED, read from its end; and how far
+// from its start it stores.
+inline constexpr std::size_t SPAN_READS =
+    UNGUESSED > 1 ? Bytes::WIDTH + ADDING_READS_PAST : 2 * std::size_t{Bytes::WIDTH} - 1;
+inline constexpr std::size_t SPAN_STORES = ADDING_CHUNK_REACH;
+
 VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const char8_t*& data,
                                            const char8_t* end)
 {
     constexpr std::size_t WIDTH = Bytes::WIDTH;
-    // What the step over a chunk with LFs reads from its start: the move
-    // of an LF reads a vector from its place, the chunk's last at the
-    // latest, and the moves that stand in for more LFs than it has, one
-    // fewer than UNGUESSED, read from its end.
-    constexpr std::ptrdiff_t READS = UNGUESSED > 1 ? WIDTH + ADDING_READS_PAST : 2 * WIDTH - 1;
-    constexpr std::ptrdiff_t STORES = ADDING_CHUNK_REACH;
+    constexpr auto READS = static_cast<std::ptrdiff_t>(SPAN_READS);
+    constexpr auto STORES = static_cast<std::ptrdiff_t>(SPAN_STORES);
     const Bytes::Vector lfs = Bytes::all(LF);
     const Reach reach = {end, out_end};
     const char8_t* from = data;

@@ -172,12 +172,14 @@ TEST(StreamFailures, FullDeviceFailsAndTakesNothingMore)
     EXPECT_EQ(write_byte(*stream, 'y'), -1);
     EXPECT_EQ(close_stream(stream), -1);
     // A block that fills without a line end: the byte that finds it full
-    // writes it out, which fails, and is not taken.
-    stream = open_stream("/dev/full", "ab", 4);
-    ASSERT_NE(stream, nullptr);
-    for (char byte : std::string("abcd")) EXPECT_EQ(write_byte(*stream, byte), byte);
-    EXPECT_EQ(write_byte(*stream, 'e'), -1);
-    EXPECT_EQ(close_stream(stream), -1);
+    // writes it out, which fails, and is not taken, in either mode.
+    for (const char* mode : {"ab", "a"}) {
+        stream = open_stream("/dev/full", mode, 4);
+        ASSERT_NE(stream, nullptr);
+        for (char byte : std::string("abcd")) EXPECT_EQ(write_byte(*stream, byte), byte) << mode;
+        EXPECT_EQ(write_byte(*stream, 'e'), -1) << mode;
+        EXPECT_EQ(close_stream(stream), -1) << mode;
+    }
 }
 
 // A file is known by its device and its inode together: two files of
