@@ -18,8 +18,11 @@
 // or a span written into a block, as far as whole chunks go, and leave the
 // rest to the portable twin.
 
-// The masks as the scan takes them apart, over the width's stride.
-//
+// The masks as the scan takes them apart, over the width's stride.  Every
+// width's mask has room past its chunk (masks.hpp), so that a place or a
+// shift just past the chunk is defined.
+static_assert(Bytes::WIDTH * Bytes::STRIDE < 64, "a place past the chunk needs the mask's room");
+
 // Every bit of the places at `place` and after it, those past the chunk
 // too; `place` is in the chunk.
 VECTOR_TARGET inline Mask at_or_after(unsigned place)
@@ -32,10 +35,7 @@ VECTOR_TARGET inline Mask at_or_after(unsigned place)
 VECTOR_TARGET inline Mask down_from(Mask places, unsigned place)
 {
     PRECONDITION_CHECK(place <= Bytes::WIDTH);
-    if constexpr (Bytes::WIDTH * Bytes::STRIDE < 64)
-        return places >> place * Bytes::STRIDE;
-    else
-        return place < Bytes::WIDTH ? places >> place * Bytes::STRIDE : 0;
+    return places >> place * Bytes::STRIDE;
 }
 
 // The places that are not in `places`: those of the chunk, and on a width
@@ -94,7 +94,6 @@ VECTOR_TARGET inline void put_within(char8_t* at, char8_t byte, const Reach& rea
 // stands in at place `count + 1` where it has no line end, which only a
 // chunk that leaves the mask room for it has.
 inline constexpr unsigned UNGUESSED = Bytes::PART == Bytes::WIDTH ? 2 : 1;
-static_assert(UNGUESSED == 1 || Bytes::WIDTH * Bytes::STRIDE < 64);
 
 // How far past the end of their text the chunk-level steps read, and past
 // the end of what they store they store.
