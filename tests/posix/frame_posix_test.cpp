@@ -144,8 +144,12 @@ TEST_P(Frame, FileSizeLimitOnAStraightWriteIsNeverSuccess)
 }
 
 // With too little memory for a file's block, the run still says so: the
-// console streams need none.  The sanitizers' own memory makes a limit
-// meaningless there.
+// console streams need none.  The least address space in which the
+// program says anything holds its code, its libraries and its console
+// streams, and not the 64 KiB block of a file; it differs from build to
+// build (the coverage build's counters take more), so it is found, to 8
+// KiB, not written.  The sanitizers' own memory makes a limit meaningless
+// there.
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -164,9 +168,21 @@ TEST_P(Frame, ShortOfMemoryStillSaysSo)
     if (test::EMULATED)
         GTEST_SKIP() << "under an emulator's user mode the memory limit (RLIMIT_AS) is not kept";
     test::write_file(in, MAILBOX);
-    auto result = run({"in", "out"}, with([](test::RunOptions& o) { o.memory_limit = 1200L * 1024; }));
+    auto within = [&](long bytes) {
+        test::remove(out);
+        return run({"in", "out"}, with([bytes](test::RunOptions& o) { o.memory_limit = bytes; }));
+    };
+    long silent = 256L * 1024;
+    long says = 16L * 1024 * 1024;
+    ASSERT_EQ(within(says).status, 0) << "the conversion within 16 MiB";
+    ASSERT_TRUE(within(silent).output.empty()) << "the program within 256 KiB";
+    while (says - silent > 8 * 1024) {
+        const long half = silent + (says - silent) / 2;
+        (within(half).output.empty() ? silent : says) = half;
+    }
+    auto result = within(says);
     expect_failure(result, OPEN_INPUT);
-    EXPECT_FALSE(test::exists(out));
+    EXPECT_FALSE(test::exists(out)) << "within " << says / 1024 << " KiB";
 }
 
 TEST_P(Frame, NewOutputIsOrdinaryWithTheUmask)
