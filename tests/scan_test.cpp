@@ -295,6 +295,43 @@ TEST_P(Scans, PeekGivesTheNextByteUntaken)
     }
 }
 
+// The scan's `put` and `put_run` write with the output's mode, on each
+// path as on the portable one: an LF as CR LF into text.
+TEST_P(Scans, PutsWriteWithTheOutputsMode)
+{
+    struct Row {
+        const char* input_mode;
+        const char* output_mode;
+        const char* want;
+    };
+    const Row rows[] = {{"rb", "a", "61 0D 0A 01 01 01 0D 0A"}, {"r", "ab", "61 0A 01 01 01 0A"}};
+    const std::string in = scratch() / "put-in";
+    const std::string out = scratch() / "put-out";
+    test::write_file(in, "");
+    for (const Row& row : rows) {
+        for (FastPath each : {path(), FastPath::portable}) {
+            test::remove(out);
+            MailboxStream* input = open_stream(in.c_str(), row.input_mode, DEFAULT_BLOCK_SIZE, each);
+            MailboxStream* output = open_stream(out.c_str(), row.output_mode, DEFAULT_BLOCK_SIZE, each);
+            ASSERT_TRUE(input && output);
+            auto states = [](auto& scan) {
+                scan.put(u8'a');
+                scan.put(u8'\n');
+                scan.put_run(3);
+                scan.put(u8'\n');
+            };
+            if (std::string(row.input_mode) == "r")
+                scan_spans<AfterRun::line_end_added>(*input, *output, states);
+            else
+                scan_spans<AfterRun::line_ends_dropped>(*input, *output, states);
+            EXPECT_EQ(close_stream(input), 0);
+            EXPECT_EQ(close_stream(output), 0);
+            EXPECT_EQ(show(test::read_file(out)), show(bytes(row.want)))
+                << "into \"" << row.output_mode << "\" on " << name_of(each);
+        }
+    }
+}
+
 // The vector scan of `path`, as `scan_spans` takes it, without its checks
 // of the streams.
 template <AfterRun AFTER, class States>
