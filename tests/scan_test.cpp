@@ -378,14 +378,18 @@ TEST_P(ScansDeathTest, TakeOnlyTheirPairOfModes)
     }
 }
 
-// SSE2 finds the first and last place of a mask with BSF and BSR, which
-// give nothing defined for no place; a test build stops such a call.
-TEST(Sse2MasksDeathTest, NoPlaceHasNoFirstOrLast)
+// The masks are taken apart only at places of the chunk: SSE2 finds the
+// first and last place with BSF and BSR, which give nothing defined for no
+// place, and the places from a place on exist up to the chunk's width.  A
+// test build stops any other call.
+TEST(Sse2MasksDeathTest, TakeOnlyPlacesOfTheChunk)
 {
 #if FAST_PATHS_X86
     if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
     EXPECT_DEATH(sse2::Bytes::first(0), "precondition broken: places != 0");
     EXPECT_DEATH(sse2::Bytes::last(0), "precondition broken: places != 0");
+    EXPECT_DEATH(sse2::at_or_after(32), "precondition broken: place < Bytes::WIDTH");
+    EXPECT_DEATH(sse2::down_from(1, 33), "precondition broken: place <= Bytes::WIDTH");
 #else
     GTEST_SKIP() << "SSE2 is an x86-64 path";
 #endif
