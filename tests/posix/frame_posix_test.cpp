@@ -176,7 +176,7 @@ TEST_P(Frame, ShortOfMemoryStillSaysSo)
     long says = 16L * 1024 * 1024;
     ASSERT_EQ(within(says).status, 0) << "the conversion within 16 MiB";
     ASSERT_TRUE(within(silent).output.empty()) << "the program within 256 KiB";
-    while (says - silent > 8 * 1024) {
+    while (says - silent > 8L * 1024) {
         const long half = silent + (says - silent) / 2;
         (within(half).output.empty() ? silent : says) = half;
     }
