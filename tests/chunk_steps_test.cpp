@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,6 @@ const Steps* steps_of(FastPath path)
 }
 
 using ChunkSteps = OnEachFastPath;
-using ChunkStepsDeathTest = OnEachFastPath;
 
 // The mask of the places marked "1" in `places`, one digit a byte.
 Mask mask_of(const std::string& places, const Steps& steps)
@@ -111,17 +111,6 @@ struct Source {
     Source(const std::string& input, std::size_t room) : buffer(input.size() + room, u8'Z')
     {
         std::copy(input.begin(), input.end(), buffer.begin());
-    }
-};
-
-// Two chunks of text with room to read past them, and room for all that a
-// step over them may store: for the calls that break a step's contract.
-struct Buffers {
-    Source from;
-    std::vector<char8_t> out;
-    explicit Buffers(std::size_t width)
-        : from(std::string(2 * width, 'a'), 2 * width + 64), out(4 * width + 64)
-    {
     }
 };
 
@@ -247,30 +236,48 @@ TEST_P(ChunkSteps, MovingDropsAndAddsAtThePlaces)
     }
 }
 
+// The calls that break a step's contract, on each path where a test build
+// can be seen to stop them: two chunks of text with room to read past
+// them (`in`), and room for all that a step over them may store (`out`).
+class ChunkStepsDeathTest : public OnEachFastPath {
+  protected:
+    void SetUp() override
+    {
+        OnEachFastPath::SetUp();
+        if (IsSkipped()) return;
+        if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
+        steps = steps_of(path());
+        ASSERT_TRUE(steps);
+        width = steps->width;
+        source.emplace(std::string(2 * std::size_t{width}, 'a'), 2 * std::size_t{width} + 64);
+        room.resize(4 * std::size_t{width} + 64);
+        in = source->buffer.data();
+        out = room.data();
+        all = {in + source->buffer.size(), out + room.size()};
+    }
+    const Steps* steps = nullptr;
+    unsigned width = 0;
+    std::optional<Source> source;
+    std::vector<char8_t> room;
+    const char8_t* in = nullptr;
+    char8_t* out = nullptr;
+    Reach all{};  // the whole of both
+};
+
 // A step called against its contract stops the test build's run, with the
 // precondition it broke: a chunk longer than the width, a place at or past
 // its count, a byte both dropped and preceded.
 TEST_P(ChunkStepsDeathTest, StopWhereTheirContractIsBroken)
 {
-    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
-    const Steps* steps = steps_of(path());
-    ASSERT_TRUE(steps);
-    const unsigned width = steps->width;
-    Buffers buffers(width);
-    Source& from = buffers.from;
-    std::vector<char8_t>& out = buffers.out;
-    const Reach reach = {from.buffer.data() + from.buffer.size(), out.data() + out.size()};
     const Mask last = mask_of(std::string(width - 1, '0') + "1", *steps);
     const Mask first = mask_of("1", *steps);
-    EXPECT_DEATH(steps->adding(out.data(), from.buffer.data(), 0, width + 1, reach),
-                 "precondition broken: count <= Bytes::WIDTH");
-    EXPECT_DEATH(steps->adding(out.data(), from.buffer.data(), last, width - 1, reach),
+    EXPECT_DEATH(steps->adding(out, in, 0, width + 1, all), "precondition broken: count <= Bytes::WIDTH");
+    EXPECT_DEATH(steps->adding(out, in, last, width - 1, all),
                  "precondition broken: .*below\\(lfs, count\\) == lfs");
-    EXPECT_DEATH(steps->dropping(out.data(), from.buffer.data(), 0, width + 1, reach),
-                 "precondition broken: count <= Bytes::WIDTH");
-    EXPECT_DEATH(steps->dropping(out.data(), from.buffer.data(), last, width - 1, reach),
+    EXPECT_DEATH(steps->dropping(out, in, 0, width + 1, all), "precondition broken: count <= Bytes::WIDTH");
+    EXPECT_DEATH(steps->dropping(out, in, last, width - 1, all),
                  "precondition broken: .*below\\(crs, count\\) == crs");
-    EXPECT_DEATH(steps->moving(out.data(), from.buffer.data(), width, first, first, u8'\r', reach),
+    EXPECT_DEATH(steps->moving(out, in, width, first, first, u8'\r', all),
                  "precondition broken: \\(dropped & preceded\\) == 0");
 }
 
@@ -279,28 +286,19 @@ TEST_P(ChunkStepsDeathTest, StopWhereTheirContractIsBroken)
 // margin of the scan.  Each row gives a step less reach than it takes.
 TEST_P(ChunkStepsDeathTest, StayWithinTheirReach)
 {
-    if (std::string why = why_no_precondition_checks(); !why.empty()) GTEST_SKIP() << why;
-    const Steps* steps = steps_of(path());
-    ASSERT_TRUE(steps);
-    const unsigned width = steps->width;
-    Buffers buffers(width);
-    Source& from = buffers.from;
-    std::vector<char8_t>& out = buffers.out;
-    const char8_t* in = from.buffer.data();
-    const Reach all = {in + from.buffer.size(), out.data() + out.size()};
     const Mask first = mask_of("1", *steps);
     // A chunk without an LF reads a vector from its end.
-    EXPECT_DEATH(steps->adding(out.data(), in, 0, width, {in + width, all.write_end}),
+    EXPECT_DEATH(steps->adding(out, in, 0, width, {in + width, all.write_end}),
                  "bound broken: at \\+ Bytes::WIDTH <= reach.read_end");
-    EXPECT_DEATH(steps->adding(out.data(), in, 0, width, {all.read_end, out.data() + width - 1}),
+    EXPECT_DEATH(steps->adding(out, in, 0, width, {all.read_end, out + width - 1}),
                  "bound broken: at \\+ Bytes::WIDTH <= reach.write_end");
     // ... and puts a CR at its end, which the next store overwrites.
-    EXPECT_DEATH(steps->adding(out.data(), in, 0, width, {all.read_end, out.data() + width}),
+    EXPECT_DEATH(steps->adding(out, in, 0, width, {all.read_end, out + width}),
                  "bound broken: at < reach.write_end");
     // The moves are of one register.
-    EXPECT_DEATH(steps->moving(out.data(), in, width, first, 0, u8'\r', {all.read_end, out.data() + 1}),
+    EXPECT_DEATH(steps->moving(out, in, width, first, 0, u8'\r', {all.read_end, out + 1}),
                  "bound broken: at \\+ Bytes::PART <= reach.write_end");
-    EXPECT_DEATH(steps->moving(out.data(), in, width, first, 0, u8'\r', {in + 1, all.write_end}),
+    EXPECT_DEATH(steps->moving(out, in, width, first, 0, u8'\r', {in + 1, all.write_end}),
                  "bound broken: at \\+ Bytes::PART <= reach.read_end");
 }
 
