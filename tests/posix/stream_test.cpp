@@ -6,6 +6,7 @@
 
 #include "stream.hpp"
 #include "mailbox_support.hpp"
+#include "platform.hpp"
 #include "posix/posix_calls.hpp"
 #include "support.hpp"
 
@@ -180,6 +181,31 @@ TEST(StreamFailures, FullDeviceFailsAndTakesNothingMore)
         EXPECT_EQ(write_byte(*stream, 'e'), -1) << mode;
         EXPECT_EQ(close_stream(stream), -1) << mode;
     }
+}
+
+// The host's calls give what platform.hpp promises, with real faults: the
+// bytes moved, 0 at the end, and -1 at a failure, a read error of
+// /proc/self/mem and the full device among them.
+TEST(PlatformCalls, GiveWhatThePlatformPromises)
+{
+    test::ScratchDir dir;
+    const std::string name = dir / "three";
+    test::write_file(name, "abc");
+    char data[8] = {};
+    platform::FileFacts facts;
+    platform::FileHandle file = platform::open_file(name.c_str(), platform::OpenFor::reading, facts);
+    ASSERT_NE(file, platform::NO_FILE);
+    EXPECT_EQ(platform::read_file(file, data, sizeof data), 3) << "the bytes there";
+    EXPECT_EQ(platform::read_file(file, data, sizeof data), 0) << "the end";
+    EXPECT_EQ(platform::close_file(file), 0);
+    file = platform::open_file("/proc/self/mem", platform::OpenFor::reading, facts);
+    ASSERT_NE(file, platform::NO_FILE);
+    EXPECT_EQ(platform::read_file(file, data, sizeof data), -1) << "a read error";
+    EXPECT_EQ(platform::close_file(file), 0);
+    file = platform::open_file("/dev/full", platform::OpenFor::appending, facts);
+    ASSERT_NE(file, platform::NO_FILE);
+    EXPECT_EQ(platform::write_file(file, data, 2), -1) << "a full device";
+    EXPECT_EQ(platform::close_file(file), 0);
 }
 
 // A file is known by its device and its inode together: two files of
