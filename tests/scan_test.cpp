@@ -332,23 +332,6 @@ TEST_P(Scans, PutsWriteWithTheOutputsMode)
     }
 }
 
-// The vector scan of `path`, as `scan_spans` takes it, without its checks
-// of the streams.
-template <AfterRun AFTER, class States>
-void vector_scan_on(FastPath path, MailboxStream& input, MailboxStream& output, States states)
-{
-    switch (path) {
-#if FAST_PATHS_X86
-    case FastPath::avx2: return avx2::scan_by_vectors<AFTER>(input, output, states);
-    case FastPath::sse2: return sse2::scan_by_vectors<AFTER>(input, output, states);
-#endif
-#if FAST_PATHS_NEON
-    case FastPath::neon: return neon::scan_by_vectors<AFTER>(input, output, states);
-#endif
-    default: FAIL() << "no vector scan for " << name_of(path);
-    }
-}
-
 using ScansDeathTest = OnEachFastPath;
 
 // Each vector scan takes only the pair of modes it is compiled for, into
@@ -370,7 +353,7 @@ TEST_P(ScansDeathTest, TakeOnlyTheirPairOfModes)
         MailboxStream* input = open_stream(in.c_str(), row.input_mode, DEFAULT_BLOCK_SIZE, path());
         MailboxStream* output = open_stream(out.c_str(), row.output_mode, DEFAULT_BLOCK_SIZE, path());
         ASSERT_TRUE(input && output);
-        EXPECT_DEATH(vector_scan_on<AfterRun::line_end_added>(path(), *input, *output, nothing),
+        EXPECT_DEATH(scan_by_vectors_on<AfterRun::line_end_added>(path(), *input, *output, nothing),
                      "precondition broken: input.text == TEXT_IN && output.text == TEXT_OUT && writing")
             << row.input_mode << " into " << row.output_mode;
         EXPECT_EQ(close_stream(input), 0);

@@ -1,8 +1,8 @@
 // The input as the vector scan reads it: one chunk of WIDTH bytes at a
 // time from the input's window, with the places of its bytes that are a
 // control-A, an LF (in binary reading, whose output is text) or a CR (in
-// text reading), and the scan's place in it.  Included by vector_scans.hpp once per
-// width, inside that width's namespace.
+// text reading), and the scan's place in it.  Included by vector_scans.hpp
+// once per width, inside that width's namespace.
 //
 // A chunk is read where it stands in the window while READ_AHEAD bytes are
 // left there: what the steps over a chunk may read from its start.  Nearer

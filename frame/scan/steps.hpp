@@ -67,6 +67,28 @@ class PortableScan {
     MailboxStream& output_;
 };
 
+#if FAST_PATHS_X86 || FAST_PATHS_NEON
+
+// Runs a filter's states over the input to its end with the vector scan of
+// `path`, compiled for the pair of modes of the run policy AFTER; false,
+// and nothing done, where this processor family has no such path.
+template <AfterRun AFTER, class States>
+bool scan_by_vectors_on(FastPath path, MailboxStream& input, MailboxStream& output, States states)
+{
+    switch (path) {
+#if FAST_PATHS_X86
+    case FastPath::avx2: avx2::scan_by_vectors<AFTER>(input, output, states); return true;
+    case FastPath::sse2: sse2::scan_by_vectors<AFTER>(input, output, states); return true;
+#endif
+#if FAST_PATHS_NEON
+    case FastPath::neon: neon::scan_by_vectors<AFTER>(input, output, states); return true;
+#endif
+    default: return false;
+    }
+}
+
+#endif
+
 // Runs a filter's states over the input to its end, with the run policy
 // AFTER: the vector scan where it applies (both streams take the same
 // vector path, in the pair of modes it is compiled for, and the output is
@@ -78,18 +100,9 @@ void scan_spans(MailboxStream& input, MailboxStream& output, States states)
 #if FAST_PATHS_X86 || FAST_PATHS_NEON
     constexpr bool TEXT_IN = vector_scan_reads_text(AFTER);
     if (input.fast_path != FastPath::portable && output.fast_path == input.fast_path &&
-        input.text == TEXT_IN && output.text != TEXT_IN && !output.line_buffered && ready_to_write(output)) {
-        switch (input.fast_path) {
-#if FAST_PATHS_X86
-        case FastPath::avx2: return avx2::scan_by_vectors<AFTER>(input, output, states);
-        case FastPath::sse2: return sse2::scan_by_vectors<AFTER>(input, output, states);
-#endif
-#if FAST_PATHS_NEON
-        case FastPath::neon: return neon::scan_by_vectors<AFTER>(input, output, states);
-#endif
-        default: break;
-        }
-    }
+        input.text == TEXT_IN && output.text != TEXT_IN && !output.line_buffered && ready_to_write(output) &&
+        scan_by_vectors_on<AFTER>(input.fast_path, input, output, states))
+        return;
 #endif
     PortableScan<AFTER> scan(input, output);
     states(scan);

@@ -278,6 +278,13 @@ VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Byte
     return move_in_part(to, from, places, preceded, added, reach) + count;
 }
 
+// The side copy: a chunk with CRs and what its step reads past it.  The
+// move of a CR reads a vector from the place after it, the chunk's end at
+// the latest, and the moves that stand in for more CRs than it has, one
+// fewer than UNGUESSED, read further (DROPPING_READS_PAST).
+inline constexpr std::size_t IN_PLACE_SIDE =
+    UNGUESSED > 1 ? Bytes::WIDTH + DROPPING_READS_PAST : 2 * std::size_t{Bytes::WIDTH};
+
 // The text reading of a load in place: packs the `count` bytes at `data`
 // that are not CR where they stand, in order, and gives how many there
 // are.
@@ -289,13 +296,6 @@ VECTOR_TARGET inline char8_t* copy_moving(char8_t* to, const char8_t* from, Byte
 // and a chunk with CRs is copied to the side with the bytes after it that
 // the step reads, which it reads from there.  The last chunks, too few for
 // that, go to the portable twin.
-// The side copy: a chunk with CRs and what its step reads past it.  The
-// move of a CR reads a vector from the place after it, the chunk's end at
-// the latest, and the moves that stand in for more CRs than it has, one
-// fewer than UNGUESSED, read further (DROPPING_READS_PAST).
-inline constexpr std::size_t IN_PLACE_SIDE =
-    UNGUESSED > 1 ? Bytes::WIDTH + DROPPING_READS_PAST : 2 * std::size_t{Bytes::WIDTH};
-
 VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t count,
                                                    std::size_t (*rest)(char8_t*, std::size_t))
 {
@@ -336,11 +336,6 @@ VECTOR_TARGET inline std::size_t drop_crs_in_place(char8_t* data, std::size_t co
     return static_cast<std::size_t>(next - data) + kept;
 }
 
-// The text writing of a span into a block: stores the text from `data` to
-// `end` at `out` with each LF as CR LF, a chunk at a time, as long as the
-// span holds what a chunk's step reads and the room up to `out_end` what
-// it stores; gives the new `out` and moves `data` past what it stored.
-// The caller stores the rest.
 // What the step over a chunk with LFs reads from its start, in the text
 // writing of a span: the move of an LF reads a vector from its place, the
 // chunk's last at the latest, and the moves that stand in for more LFs
@@ -350,6 +345,11 @@ inline constexpr std::size_t SPAN_READS =
     UNGUESSED > 1 ? Bytes::WIDTH + ADDING_READS_PAST : 2 * std::size_t{Bytes::WIDTH} - 1;
 inline constexpr std::size_t SPAN_STORES = ADDING_CHUNK_REACH;
 
+// The text writing of a span into a block: stores the text from `data` to
+// `end` at `out` with each LF as CR LF, a chunk at a time, as long as the
+// span holds what a chunk's step reads and the room up to `out_end` what
+// it stores; gives the new `out` and moves `data` past what it stored.
+// The caller stores the rest.
 VECTOR_TARGET inline char8_t* add_crs_into(char8_t* out, char8_t* out_end, const char8_t*& data,
                                            const char8_t* end)
 {
